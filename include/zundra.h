@@ -1,0 +1,202 @@
+/*
+ * zundra.h - services for source-code generators.
+ *
+ * Generators call these functions to write fragments of generated C
+ * through a text writer (quibtxt.h), to build texts for generated source,
+ * to apply the rules about generated files, and to move their records
+ * through files, memory files and sockets (fundix.h).  The library keeps
+ * no state: every function works on its arguments alone.
+ *
+ * Ownership: a returned char * is a new string that the caller releases
+ * with quibstr_destruye; a returned ArrCADENA * is released with
+ * arr_DestruyeCADENA; a returned fichmem * with fichmem_destruye.  A
+ * returned const pointer is a constant of the library, never released.
+ * The caller's handles (writers, lists, memory files, sockets) and
+ * records stay the caller's.
+ *
+ * Booleans are 16-bit (qb_logico); flags count as set only when they
+ * equal 1 (CIERTO).  Narrow text is in the ANSI code page on Windows and
+ * UTF-8 on Linux; wide text (the _u twins) is UTF-16.
+ *
+ * A violated precondition is reported through error_interno (qbassert.h)
+ * with the check's text, the unit's location ("utilgen (ZUNDRA.DLL)" and
+ * so on) and the source line; the function then ends without using the
+ * bad argument.  docs/ tells each family in full.
+ */
+#ifndef ZUNDRA_H
+#define ZUNDRA_H
+
+#include "qbtipos.h"
+#include "quibtxt.h"
+#include "tablix.h"
+#include "quibio.h"
+#include "fundix.h"
+
+QB_BEGIN_DECLS
+
+/* ---- marker texts and directive writers ------------------------------- */
+
+/* The implement marker "Implementar!!!!" (constant). */
+QB_API const char *utilgen_texto_implementar_tarsemo(void);
+QB_API const qb_wchar *utilgen_texto_implementar_tarsemo_u(void);
+/* 1 when texto is exactly the implement marker, else 0. */
+QB_API qb_logico utilgen_es_texto_implementar_tarsemo(const char *texto);
+QB_API qb_logico utilgen_es_texto_implementar_tarsemo_u(const qb_wchar *texto);
+/* The exportable marker "Exportable:" (constant). */
+QB_API const char *utilgen_marca_texto_exportable(void);
+QB_API const qb_wchar *utilgen_marca_texto_exportable_u(void);
+
+/* One directive or separator through the writer (wording: verbix.h). */
+QB_API void utilgen_escribe_separacion_funciones(ctxt_escritor *h);
+QB_API void utilgen_escribe_include(ctxt_escritor *h, const char *nombre_fichero);
+QB_API void utilgen_escribe_include_con_ext(ctxt_escritor *h, const char *nombre_fichero,
+                                            const char *extension);
+QB_API void utilgen_escribe_pragma_version(ctxt_escritor *h, const char *version);
+QB_API void utilgen_escribe_pragma_version_u(ctxt_escritor *h, const qb_wchar *version);
+/* fichero may be NULL.  The values are handed on unchanged. */
+QB_API void utilgen_escribe_pragma_acceso_fichero(ctxt_escritor *h, const char *fichero,
+                                                  uint32_t valor);
+QB_API void utilgen_escribe_pragma_acceso_fichero_u(ctxt_escritor *h, const qb_wchar *fichero,
+                                                    uint32_t valor);
+QB_API void utilgen_escribe_pragma_acceso_linea_fichero(ctxt_escritor *h, const char *fichero,
+                                                        uint32_t valor1, uint32_t valor2);
+QB_API void utilgen_escribe_pragma_acceso_linea_fichero_u(ctxt_escritor *h,
+                                                          const qb_wchar *fichero,
+                                                          uint32_t valor1, uint32_t valor2);
+QB_API void utilgen_escribe_pragma_message(ctxt_escritor *h, const char *mensaje);
+QB_API void utilgen_escribe_pragma_message_u(ctxt_escritor *h, const qb_wchar *mensaje);
+QB_API void utilgen_escribe_error(ctxt_escritor *h, const char *texto);
+QB_API void utilgen_escribe_error_u(ctxt_escritor *h, const qb_wchar *texto);
+QB_API void utilgen_escribe_macro_dll(ctxt_escritor *h, const char *proyecto);
+
+/* ---- macro, project and message-file names ------------------------------- */
+
+/* The name of the directory that holds the file ("planos" for
+ * "c:\obras\planos\x.c"). */
+QB_API char *utilgen_proyecto_de_path(const char *ruta);
+QB_API void utilgen_escribe_macro_dll_de_path_generado(ctxt_escritor *h, const char *ruta);
+QB_API void utilgen_escribe_define_unsigned_long(ctxt_escritor *h, const char *nombre,
+                                                 uint32_t valor);
+/* "COMPILACION_EN_<PROYECTO>". */
+QB_API char *utilgen_nombre_macro_compilacion_proyecto(const char *proyecto);
+QB_API void utilgen_escribe_define_macro_mayusculas(ctxt_escritor *h, const char *nombre);
+QB_API void utilgen_escribe_uso_macro_recurso_mayusculas(ctxt_escritor *h, const char *nombre);
+/* The base name in capitals followed by "_TXT". */
+QB_API char *utilgen_id_fichero_mensajes(const char *ruta);
+QB_API void utilgen_escribe_msglocal_original(ctxt_escritor *h, uint32_t valor);
+QB_API void utilgen_escribe_msg_original(ctxt_escritor *h, uint32_t valor1, uint32_t valor2);
+
+/* ---- include lists -------------------------------------------------- */
+
+QB_API ArrCADENA *utilgen_crea_includes_1(const char *nombre_fichero);
+QB_API ArrCADENA *utilgen_crea_includes_2(const char *primero, const char *segundo);
+/* Appends nombre + "." + extension. */
+QB_API void utilgen_anyade_include(ArrCADENA *includes, const char *nombre,
+                                   const char *extension);
+/* Writes the list sorted, each name once, the entries of nombre_base
+ * first (with escribe_includes2, the one with extension at the top). */
+QB_API void utilgen_escribe_includes(ArrCADENA *includes, const char *nombre_base,
+                                     ctxt_escritor *h);
+QB_API void utilgen_escribe_includes2(ArrCADENA *includes, const char *nombre_base,
+                                      const char *extension, ctxt_escritor *h);
+
+/* ---- selector-generator function signatures ---------------------------- */
+
+/* The 28-blank indentation of parameter lines (constant). */
+QB_API const char *utilgen_indentacion_parametros_funciones(void);
+QB_API char *utilgen_linea_parametro_selecgen(const char *tipo, const char *nombre,
+                                              qb_logico solo_nombres);
+QB_API char *utilgen_cadena_datos_funcion_selecgen(
+    qb_logico escribir_imagenes_existentes, qb_logico escribir_dwg2d_existentes,
+    qb_logico escribir_dwg3d_existentes, qb_logico escribir_zona, qb_logico escribir_brbanco,
+    qb_logico escribir_variables_nombre_texto, qb_logico escribir_graficas_bombas,
+    qb_logico escribir_notas_sobre_imagen, qb_logico escribir_recurso_lista_documentos,
+    qb_logico escribir_codigo_ficheros_pdf, qb_logico solo_nombres);
+QB_API char *utilgen_cadena_todos_datos_funcion_selecgen(
+    qb_logico escribir_imagenes_existentes, qb_logico escribir_dwg2d_existentes,
+    qb_logico escribir_dwg3d_existentes, qb_logico escribir_selectores_existentes,
+    qb_logico escribir_cache_selectores_auxiliares, qb_logico escribir_zona,
+    qb_logico escribir_brbanco, qb_logico escribir_variables_nombre_variable,
+    qb_logico escribir_variables_nombre_texto, qb_logico escribir_graficas_bombas,
+    qb_logico escribir_notas_sobre_imagen, qb_logico escribir_recurso_lista_documentos,
+    qb_logico escribir_codigo_ficheros_pdf, qb_logico solo_nombres);
+
+/* ---- quoted string literals ------------------------------------------- */
+
+/* A quoted text cut into adjacent literals of at most 80 characters, one
+ * per line, each line after the first led by indentacion. */
+QB_API char *utilgen_cadena_entrecomillada_para_generacion_codigo(
+    const char *cadena_entrecomillada, const char *indentacion, qb_logico indentar_primera_linea);
+QB_API char *utilgen_cadena_unicode_entrecomillada_para_generacion_codigo(
+    const char *cadena_entrecomillada, const char *indentacion, qb_logico indentar_primera_linea);
+/* One literal per line of texto; NULL when texto yields no line. */
+QB_API char *utilgen_dame_lineas_entrecomilladas_para_generacion_codigo(
+    const char *texto, const char *indentacion, qb_logico indentar_primera_linea,
+    qb_logico es_unicode);
+
+/* ---- point-array constructor ------------------------------------------ */
+
+QB_API void apt2dgen_escribe_definicion_c(ctxt_escritor *h, const char *nombre_funcion,
+                                          qb_logico es_static, const ArrPunto2D *array);
+
+/* ---- translation text-file extensions --------------------------------- */
+
+QB_API qb_logico exttradu_es_ext_fichs_textos_sin_pto_traduccion(const char *ext);
+QB_API qb_logico exttradu_es_ext_fichero_de_textos_porextge(const char *ext);
+QB_API qb_logico exttradu_es_ext_fichero_de_textos_con_traducci_porextge(const char *ext);
+QB_API qb_logico exttradu_es_ext_fichero_de_textos_trgenera(const char *ext,
+                                                           qb_logico *es_generacion_servidor);
+QB_API qb_logico exttradu_es_ext_fichero_de_textos_con_traducci_trgenera(const char *ext);
+
+/* ---- project of a generated file ------------------------------------- */
+
+QB_API char *genpath_proyecto_fichero_generado(const char *nombre_fichero);
+
+/* ---- dates (quibdir.h: two-second ticks since 1980) ------------------- */
+
+QB_API int32_t fechagen_fecha_de_fichero_generado(int32_t fecha, uint16_t num);
+QB_API int32_t fechagen_fecha_de_fichero_traducido(int32_t fecha_generado_a_traducir,
+                                                   int32_t fecha_fichero_traducciones);
+
+/* ---- records ------------------------------------------------------------ */
+
+/* A read callback registers the fields of a record it allocates and
+ * returns it; a write callback registers the fields of its record. */
+typedef void *(*fistruct_func_lee)(quibsave *contexto);
+typedef void (*fistruct_func_graba)(void *estructura, quibsave *contexto);
+typedef void (*fistruct_func_graba_con_extra)(void *estructura, void *extra,
+                                              quibsave *contexto);
+
+QB_API void *fistruct_nousar_lee(const char *nombre_fichero, qb_logico cerrar_al_final,
+                                 fistruct_func_lee func_lee);
+QB_API void *fistruct_nousar_lee_u(const qb_wchar *nombre_fichero, qb_logico cerrar_al_final,
+                                   fistruct_func_lee func_lee);
+QB_API void *fistruct_nousar_lee_texto_editable(const char *nombre_fichero,
+                                                fistruct_func_lee func_lee);
+QB_API void *fistruct_u_nousar_lee_texto_editable(const qb_wchar *nombre_fichero,
+                                                  fistruct_func_lee func_lee);
+QB_API void fistruct_nousar_graba(void *estructura, const char *nombre_fichero,
+                                  fistruct_func_graba func_graba);
+QB_API void fistruct_nousar_graba_u(void *estructura, const qb_wchar *nombre_fichero,
+                                    fistruct_func_graba func_graba);
+QB_API void fistruct_nousar_graba_texto_editable(void *estructura, const char *nombre_fichero,
+                                                 fistruct_func_graba func_graba);
+QB_API void fistruct_u_nousar_graba_texto_editable(void *estructura,
+                                                   const qb_wchar *nombre_fichero,
+                                                   fistruct_func_graba func_graba);
+
+QB_API void *fistruct_nousar_lee_fichmem(const fichmem *fm, fistruct_func_lee func_lee);
+QB_API void *fistruct_nousar_lee_de_socket(uint32_t sock, fistruct_func_lee func_lee);
+QB_API fichmem *fistruct_nousar_graba_fichmem(void *estructura, fistruct_func_graba func_graba);
+QB_API void fistruct_nousar_graba_en_socket(void *estructura, uint32_t sock,
+                                            fistruct_func_graba func_graba);
+QB_API qb_logico fistruct_nousar_son_iguales(void *estructura1, void *estructura2,
+                                             fistruct_func_graba func_graba);
+QB_API qb_logico fistruct_nousar_son_iguales_con_extra(void *estructura1, void *estructura2,
+                                                       fistruct_func_graba_con_extra func,
+                                                       void *extra);
+QB_API uint32_t fistruct_nousar_calcula_crc32(void *estructura, fistruct_func_graba func_graba);
+
+QB_END_DECLS
+
+#endif

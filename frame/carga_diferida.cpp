@@ -8,30 +8,27 @@
 // find the siblings, and a planted DLL in the current folder could be
 // picked up.  This notification hook loads each sibling from zundra.dll's
 // own folder instead.  When it is not there, the search goes on only in
-// the safe places (the application folder and System32); when it is found
-// nowhere, the hook raises the helper's own exception for a missing DLL
-// (0xC06D007E, with the DelayLoadInfo as its argument), so the unsafe
-// plain search never runs.  A missing function is left to the helper,
-// which raises 0xC06D007F.
+// the executable's folder and System32, by full path; when it is found
+// nowhere, the helper is left to try the full path in zundra's folder,
+// which fails and raises the missing-DLL exception 0xC06D007E (its
+// DelayLoadInfo names that path), so the unsafe plain search never runs.
+// A missing function is left to the helper, which raises 0xC06D007F.
 #ifdef _WIN32
 #include <windows.h>
 #include <delayimp.h>
 
+#include <mutex>
+#include <set>
 #include <string>
 
 namespace {
 
-// The folder of the module that holds this code, with its final backslash.
-std::wstring carpeta_de_zundra() {
-  HMODULE propio = nullptr;
-  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          reinterpret_cast<LPCWSTR>(&carpeta_de_zundra), &propio)) {
-    return {};
-  }
+// The folder of a module (nullptr: the executable), with its final
+// backslash; empty when it cannot be told.
+std::wstring carpeta_de_modulo(HMODULE modulo) {
   std::wstring ruta(MAX_PATH, L'\0');
   for (;;) {
-    DWORD n = GetModuleFileNameW(propio, ruta.data(), static_cast<DWORD>(ruta.size()));
+    DWORD n = GetModuleFileNameW(modulo, ruta.data(), static_cast<DWORD>(ruta.size()));
     if (n == 0) {
       return {};
     }
@@ -45,6 +42,39 @@ std::wstring carpeta_de_zundra() {
   return corte == std::wstring::npos ? std::wstring() : ruta.substr(0, corte + 1);
 }
 
+std::wstring carpeta_de_zundra() {
+  HMODULE propio = nullptr;
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          reinterpret_cast<LPCWSTR>(&carpeta_de_modulo), &propio)) {
+    return {};
+  }
+  return carpeta_de_modulo(propio);
+}
+
+std::wstring carpeta_de_sistema() {
+  wchar_t ruta[MAX_PATH];
+  UINT n = GetSystemDirectoryW(ruta, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) {
+    return {};
+  }
+  return std::wstring(ruta, n) + L"\\";
+}
+
+// A narrow copy of ruta that lives for the process (one per sibling, so
+// the set stays as small as the sibling list).
+const char *ruta_fija(const std::wstring &ruta) {
+  static std::mutex cerrojo;
+  static std::set<std::string> rutas;
+  int n = WideCharToMultiByte(CP_ACP, 0, ruta.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string estrecha(n > 0 ? n - 1 : 0, '\0');
+  if (n > 0) {
+    WideCharToMultiByte(CP_ACP, 0, ruta.c_str(), -1, estrecha.data(), n, nullptr, nullptr);
+  }
+  std::lock_guard<std::mutex> g(cerrojo);
+  return rutas.insert(estrecha).first->c_str();
+}
+
 FARPROC WINAPI notificacion_carga(unsigned aviso, PDelayLoadInfo info) {
   if (aviso != dliNotePreLoadLibrary || info == nullptr || info->szDll == nullptr) {
     return nullptr;
@@ -53,19 +83,23 @@ FARPROC WINAPI notificacion_carga(unsigned aviso, PDelayLoadInfo info) {
   for (const char *c = info->szDll; *c != '\0'; ++c) {
     nombre.push_back(static_cast<unsigned char>(*c));
   }
+  // Only full paths are given to the loader, so no search list (which
+  // would hold the current folder) is ever walked for a sibling.
   HMODULE modulo = nullptr;
-  std::wstring carpeta = carpeta_de_zundra();
-  if (!carpeta.empty()) {
-    modulo = LoadLibraryExW((carpeta + nombre).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  for (const std::wstring &carpeta :
+       {carpeta_de_zundra(), carpeta_de_modulo(nullptr), carpeta_de_sistema()}) {
+    if (!carpeta.empty()) {
+      modulo = LoadLibraryExW((carpeta + nombre).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+      if (modulo != nullptr) {
+        break;
+      }
+    }
   }
   if (modulo == nullptr) {
-    modulo = LoadLibraryExW(nombre.c_str(), nullptr,
-                            LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
-  }
-  if (modulo == nullptr) {
-    info->dwLastError = GetLastError();
-    ULONG_PTR argumento = reinterpret_cast<ULONG_PTR>(info);
-    RaiseException(VcppException(ERROR_SEVERITY_ERROR, ERROR_MOD_NOT_FOUND), 0, 1, &argumento);
+    // Found nowhere safe: point the helper's own attempt at the full path
+    // in zundra's folder, so that it fails there and raises the missing-DLL
+    // exception, instead of searching by the bare name.
+    info->szDll = ruta_fija(carpeta_de_zundra() + nombre);
   }
   return reinterpret_cast<FARPROC>(modulo);
 }

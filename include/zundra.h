@@ -129,7 +129,15 @@ QB_API char *utilgen_cadena_entrecomillada_para_generacion_codigo(
     const char *cadena_entrecomillada, const char *indentacion, qb_logico indentar_primera_linea);
 QB_API char *utilgen_cadena_unicode_entrecomillada_para_generacion_codigo(
     const char *cadena_entrecomillada, const char *indentacion, qb_logico indentar_primera_linea);
-/* One literal per line of texto; NULL when texto yields no line. */
+/* One literal per line of texto (split at every line feed), from the wide
+ * quoting primitive when es_unicode is 1, else from the narrow one.  Each
+ * line but the last is quoted with its line feed, so its literal ends in
+ * the line-feed escape; literals are joined by a line feed and indentacion,
+ * the first led by indentacion only when indentar_primera_linea is 1.  A
+ * text of one line gives its bare literal, never indented.  Lines are
+ * never cut by length, and a line feed at the very end gives an empty last
+ * literal ("").  Only a NULL texto yields no line: that is reported
+ * ("num_subcadenas > 0") and NULL is returned. */
 QB_API char *utilgen_dame_lineas_entrecomilladas_para_generacion_codigo(
     const char *texto, const char *indentacion, qb_logico indentar_primera_linea,
     qb_logico es_unicode);
@@ -141,20 +149,53 @@ QB_API void apt2dgen_escribe_definicion_c(ctxt_escritor *h, const char *nombre_f
 
 /* ---- translation text-file extensions --------------------------------- */
 
+/* Extensions are given without their dot ("plg") and compared with the
+ * tables by nomsfich_misma_extension (quibdir.h: ASCII case ignored).
+ * A numbered extension is two decimal digits and a lower-case "g" ("07g",
+ * "12gx").  A NULL ext is compared like any extension (the sibling reports
+ * each comparison) and reported as "(ext) != NULL" only where the numbered
+ * rule is reached; the answer is then 0. */
+
+/* 1 for a text-file extension without a translation step ("teg", "tlg",
+ * "ttg", "tug", "tincluye", "tcritvalo", "tgg", "tsg"). */
 QB_API qb_logico exttradu_es_ext_fichs_textos_sin_pto_traduccion(const char *ext);
+/* 1 for a porextge text file: its own table of 42 extensions, the ones
+ * without translation, or a numbered extension. */
 QB_API qb_logico exttradu_es_ext_fichero_de_textos_porextge(const char *ext);
+/* 1 for a porextge text file whose texts are translated. */
 QB_API qb_logico exttradu_es_ext_fichero_de_textos_con_traducci_porextge(const char *ext);
+/* 1 for a trgenera text file ("msg", "mtg", "mqg"); *es_generacion_servidor
+ * receives 1 for "mtg" and "mqg", 0 in every other case.  A NULL
+ * es_generacion_servidor is reported on entry; the answer is still given and
+ * nothing is written. */
 QB_API qb_logico exttradu_es_ext_fichero_de_textos_trgenera(const char *ext,
                                                            qb_logico *es_generacion_servidor);
+/* 1 for a trgenera text file whose texts are translated ("mtg", "mqg"). */
 QB_API qb_logico exttradu_es_ext_fichero_de_textos_con_traducci_trgenera(const char *ext);
 
 /* ---- project of a generated file ------------------------------------- */
 
+/* The project of a generated file, from its extension (new string, released
+ * with quibstr_destruye): "_mater" or "_maqui" + the base name's first two
+ * characters (fewer when shorter) + ".dli" for mtc/mth/mti/mtg and
+ * mqc/mqh/mqi/mqg; "pliegos", "mensbase"; for "dxi", "qblincli" when the
+ * base name begins with "efi", else "quibbloc".  "txc" and "txh" must not be
+ * asked about: they are reported, then reported again as uncovered.  An
+ * uncovered extension (or none) is reported with an empty expression text
+ * and gives a new empty string. */
 QB_API char *genpath_proyecto_fichero_generado(const char *nombre_fichero);
 
 /* ---- dates (quibdir.h: two-second ticks since 1980) ------------------- */
 
+/* timefich_redondea_fecha(fecha + 100 * num); a sum beyond INT32_MAX
+ * saturates at INT32_MAX (the last date) instead of wrapping. */
 QB_API int32_t fechagen_fecha_de_fichero_generado(int32_t fecha, uint16_t num);
+/* fecha_generado_a_traducir as given when fecha_fichero_traducciones is -1
+ * (no translations file); otherwise timefich_redondea_fecha of the sum of
+ * the two dates each halved (truncated): the midpoint, one below it when
+ * both are odd.  A date not greater than 0 (other than -1 for the second)
+ * is reported ("fecha_generado_a_traducir > 0", "fecha_fichero_traducciones
+ * > 0") and the calculation goes on with it. */
 QB_API int32_t fechagen_fecha_de_fichero_traducido(int32_t fecha_generado_a_traducir,
                                                    int32_t fecha_fichero_traducciones);
 

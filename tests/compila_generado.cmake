@@ -5,6 +5,8 @@ file(GLOB sources ${DIR}/*.c)
 if(NOT sources)
   message(FATAL_ERROR "no generated C files in ${DIR}")
 endif()
+# LINK arrives as a CMake list when several libraries are named.
+string(REPLACE ";" " " LINK "${LINK}")
 separate_arguments(link UNIX_COMMAND "${LINK}")
 foreach(src IN LISTS sources)
   get_filename_component(stem ${src} NAME_WE)

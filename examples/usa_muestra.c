@@ -1,0 +1,46 @@
+/* usa_muestra.c - compiled with the module that the sample generator
+ * wrote; checks that what the module holds is what muestra.txt says. */
+#include <stdio.h>
+#include <string.h>
+
+#include "figuras.h"
+
+#ifndef COMPILACION_EN_PLANOS
+#error "the module's compile macro is missing"
+#endif
+
+static int fallos = 0;
+
+static void comprueba(int bien, const char *que) {
+  if (!bien) {
+    printf("FAILED: %s\n", que);
+    fallos++;
+  }
+}
+
+int main(void) {
+  static const wchar_t mensaje_u[] = L"Figuras de los planos: cada figura es una lista de puntos; "
+                                     L"este texto es largo para que se corte en varios literales.";
+  ArrPunto2D *puntos = figuras_puntos();
+  double x, y;
+
+  comprueba(LIMITE == 250UL, "LIMITE");
+  comprueba(strcmp(figuras_mensaje,
+                   "Figuras de los planos: cada figura es una lista de puntos; "
+                   "este texto es largo para que se corte en varios literales.") == 0,
+            "figuras_mensaje");
+  comprueba(memcmp(figuras_mensaje_u, mensaje_u, sizeof mensaje_u) == 0, "figuras_mensaje_u");
+  comprueba(strcmp(figuras_texto, "Primera linea del texto\n"
+                                  "Segunda linea, con \"comillas\" y \\ barra") == 0,
+            "figuras_texto");
+  comprueba(arr_NumElemsPunto2D(puntos) == 3, "number of points");
+  arr_GetPunto2D(puntos, 0, &x, &y);
+  comprueba(x == 1.5 && y == -2, "point 0");
+  arr_GetPunto2D(puntos, 2, &x, &y);
+  comprueba(x == 123.457 && y == 1e-05, "point 2 as %g wrote it");
+  arr_DestruyePunto2D(&puntos);
+  if (fallos == 0) {
+    printf("usa_muestra: the generated module holds what muestra.txt says\n");
+  }
+  return fallos == 0 ? 0 : 1;
+}

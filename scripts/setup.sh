@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what building and testing zundra needs on Debian 12, once:
+# packages already present are not asked for again.
+#   scripts/setup.sh           the toolchains, wine, GoogleTest, clang (fuzzing)
+#   scripts/setup.sh --bench   also Google Benchmark and the reference libraries
+set -euo pipefail
+
+packages=(cmake ninja-build g++ gcc make clang libclang-rt-14-dev libgtest-dev
+          g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
+          wine wine32:i386)
+if [[ "${1:-}" == "--bench" ]]; then
+  packages+=(libbenchmark-dev zlib1g-dev libdeflate-dev libcereal-dev)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+sudo=""
+if [[ $(id -u) -ne 0 ]]; then sudo=sudo; fi
+echo "setup: installing ${missing[*]}"
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+fi
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

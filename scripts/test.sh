@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds zundra and runs every test: natively, as 32-bit Windows DLLs under
+# wine, natively again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and each fuzz target for a bounded time.  Does its own set-up.
+#   ZUNDRA_FUZZ_SECONDS   seconds per fuzz target (default 30)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+jobs=$(nproc)
+export ZUNDRA_WINEPREFIX=${ZUNDRA_WINEPREFIX:-$PWD/build/wineprefix}
+fuzz_seconds=${ZUNDRA_FUZZ_SECONDS:-30}
+
+step() { printf '\n=== %s\n' "$*"; }
+
+step "Linux build and tests"
+cmake --preset native >/dev/null
+cmake --build --preset native -j"$jobs"
+ctest --preset native -j"$jobs"
+
+step "Windows (mingw-w64, i686) build and tests under wine"
+cmake --preset mingw >/dev/null
+cmake --build --preset mingw -j"$jobs"
+ctest --preset mingw -j"$jobs"
+
+step "Linux tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j"$jobs"
+# The compile checks build plain programs against the instrumented
+# libraries; they are proven by the plain builds above.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --preset sanitize -j"$jobs" -E '^compile_'
+
+if compgen -G "fuzz/*.cpp" >/dev/null; then
+  step "Fuzz targets, ${fuzz_seconds} s each"
+  cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DZUNDRA_FUZZ=ON -DZUNDRA_TESTS=OFF -DZUNDRA_EXAMPLES=OFF -DZUNDRA_WERROR=ON >/dev/null
+  cmake --build build/fuzz -j"$jobs"
+  scripts/fuzz.sh build/fuzz "$fuzz_seconds"
+fi
+step "All tests passed"

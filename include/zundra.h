@@ -123,8 +123,13 @@ QB_API char *utilgen_cadena_todos_datos_funcion_selecgen(
 
 /* ---- quoted string literals ------------------------------------------- */
 
-/* A quoted text cut into adjacent literals of at most 80 characters, one
- * per line, each line after the first led by indentacion. */
+/* A quoted text (its first and last characters double quotes) cut into
+ * adjacent literals of at most 80 characters of its interior, one per
+ * line, each line after the first led by indentacion (the first too when
+ * indentar_primera_linea is 1); the wide form puts "L" before each
+ * literal.  An input of at most 82 characters comes back unchanged.  An
+ * input that does not begin or end with a double quote is reported and
+ * treated as if it did; a NULL input is reported and treated as "". */
 QB_API char *utilgen_cadena_entrecomillada_para_generacion_codigo(
     const char *cadena_entrecomillada, const char *indentacion, qb_logico indentar_primera_linea);
 QB_API char *utilgen_cadena_unicode_entrecomillada_para_generacion_codigo(
@@ -144,6 +149,12 @@ QB_API char *utilgen_dame_lineas_entrecomilladas_para_generacion_codigo(
 
 /* ---- point-array constructor ------------------------------------------ */
 
+/* Writes the definition of a function nombre_funcion (static when
+ * es_static is 1) that rebuilds the points of array with arr_CreaPunto2D
+ * and arr_AppendPunto2D, through the generated code's CONSTRUCTOR macro.
+ * Coordinates are written as "%g" writes them; a NaN is written
+ * (0.0 / 0.0), an infinity (1e300 * 1e300) or (-1e300 * 1e300), so the
+ * generated code compiles and holds the same value. */
 QB_API void apt2dgen_escribe_definicion_c(ctxt_escritor *h, const char *nombre_funcion,
                                           qb_logico es_static, const ArrPunto2D *array);
 

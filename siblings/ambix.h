@@ -7,14 +7,22 @@
  * names them in its report.  The library keeps the caller's pointer while
  * the context is open, so the text must stay valid until it is closed.
  *
- * Closing takes the same pointer that opened the context.  Closing a
- * context that is not the innermost one closes it and every context
- * opened inside it (they were left open by mistake), and is reported;
- * closing a pointer that is not open is reported and changes nothing.
+ * Closing takes the same pointer that opened the context, through the
+ * function of the same kind (narrow or wide); when that pointer is open
+ * more than once, the innermost one is closed.  Closing a context that is
+ * not the innermost one closes it and every context opened inside it (they
+ * were left open by mistake), and is reported (while they are still
+ * listed); closing a pointer that is not open is reported and changes
+ * nothing.  Opening or closing NULL is reported and changes nothing.
  *
  * A context can be put in error state (ambix_marca_error_contexto) by code
  * that meets bad input while it is open; the state is readable until the
  * context is closed.
+ *
+ * Reports use the location "ambix".  Descriptions are narrow text: wide
+ * contexts are converted as anchox converts them (anchox.h).  The stack of
+ * a thread is seen only by that thread; the first 16 levels need no
+ * allocation, deeper ones use the heap.
  */
 #ifndef AMBIX_H
 #define AMBIX_H
@@ -40,7 +48,7 @@ QB_API uint32_t ambix_num_contextos(void);
 
 /* A new owned narrow text (release with quibstr_destruye) describing the
  * open context at indice (0 is the outermost); wide contexts are converted
- * to narrow text.  NULL when indice is out of range. */
+ * to narrow text.  NULL, reported, when indice is out of range. */
 QB_API char *ambix_texto_contexto(uint32_t indice);
 
 /* A new owned text of all open contexts, outermost first, joined by
@@ -48,8 +56,9 @@ QB_API char *ambix_texto_contexto(uint32_t indice);
 QB_API char *ambix_describe_contextos(void);
 
 /* Copies the same description into destino (capacidad bytes, always
- * NUL-terminated when capacidad > 0, cut short when it does not fit) and
- * returns its full length.  Allocates nothing: error_interno calls it,
+ * NUL-terminated when capacidad > 0, cut short at a byte when it does not
+ * fit) and returns its full length in bytes; destino may be NULL when
+ * capacidad is 0, to measure.  Allocates nothing: error_interno calls it,
  * looking it up only when ambix is already loaded in the process. */
 QB_API uint32_t ambix_copia_contextos(char *destino, uint32_t capacidad);
 

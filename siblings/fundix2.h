@@ -5,7 +5,8 @@
  * reached across the network; generated access pragmas name it.  Its name
  * is read once, on first use, from the environment variable
  * FUNDIX2_UNIDAD_RED; when that is unset or empty the default "local" is
- * used.  The text lives for the process.
+ * used.  The value is taken as it stands (narrow text, not trimmed).
+ * The text lives for the process; every call gives the same pointer.
  */
 #ifndef FUNDIX2_H
 #define FUNDIX2_H
@@ -15,7 +16,8 @@
 QB_BEGIN_DECLS
 
 /* The name of network unit numero (only 0 is defined; any other number
- * is reported and gives the same name).  Borrowed: never release it. */
+ * is reported, location "fundix2", and gives the same name).  Borrowed:
+ * never release it. */
 QB_API const char *subred_nombre_unidad(int32_t numero);
 
 QB_END_DECLS

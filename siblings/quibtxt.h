@@ -3,19 +3,29 @@
  *
  * A text writer (ctxt_escritor) writes lines of text to a file or to
  * memory.  It tracks whether the current line is open: a text written
- * with ctxt_escr_string_sin_salto_de_linea opens it, ctxt_escr_string and
- * ctxt_escr_fin_linea end it.  ctxt_escr_fin_linea always ends a line, so
- * after a line that was already ended it writes an empty line.
+ * with ctxt_escr_string_sin_salto_de_linea opens it (even ""),
+ * ctxt_escr_string and ctxt_escr_fin_linea end it.  ctxt_escr_fin_linea
+ * always ends a line, so after a line that was already ended it writes an
+ * empty line.  Closing a writer does not end an open line: the output is
+ * exactly what was written.
  *
- * Output is deterministic: lines end in LF, or in CR LF when the writer is
- * created so.  Writers over files buffer their output; a write error is
- * kept, further output is dropped, and ctxt_cierra reports it (returns 0):
+ * Output is deterministic: texts are written byte for byte, and lines end
+ * in LF, or in CR LF when the writer is created so.  In CR LF mode every
+ * line feed, including one inside a text, that does not follow a CR is
+ * written as CR LF, so all lines end alike; a CR LF given in a text stays
+ * as it is.
+ *
+ * Writers over files buffer their output in 64 KiB blocks (the file is
+ * opened "wb", without stdio buffering).  A write error (or a failed
+ * close) is kept, further output is dropped, and ctxt_cierra reports it
+ * through error_interno ("escritura completa de \"<file name>\"") and returns 0:
  * no failure passes as success.  A memory writer holds everything written
- * until it is closed; ctxt_texto_memoria reads it back.
+ * until it is closed (at most 4 GiB - 2 bytes; running out of memory is a
+ * write error too); ctxt_texto_memoria reads it back.
  *
  * A writer is used by one thread at a time.  A NULL writer or text given
- * to a writing function is reported through error_interno and nothing is
- * written.
+ * to any function is reported through error_interno (location "quibtxt")
+ * and nothing is written: the line stays as open or ended as it was.
  */
 #ifndef QUIBTXT_H
 #define QUIBTXT_H
@@ -31,11 +41,12 @@ typedef struct ctxt_escritor ctxt_escritor;
 typedef void (*ctxt_func_escribe)(const char *texto, ctxt_escritor *escritor);
 
 /* A writer over a new file named nombre (narrow; replaced if it exists).
- * fin_crlf 1 ends lines with CR LF.  NULL, reported, when the file cannot
- * be created. */
+ * fin_crlf 1 ends lines with CR LF (any other value: LF).  NULL when the
+ * file cannot be created, reported with the expression
+ * fopen("nombre", "wb") != NULL naming the file. */
 QB_API ctxt_escritor *ctxt_crea_en_fichero(const char *nombre, qb_logico fin_crlf);
 
-/* A writer that keeps its output in memory. */
+/* A writer that keeps its output in memory; fin_crlf as above. */
 QB_API ctxt_escritor *ctxt_crea_en_memoria(qb_logico fin_crlf);
 
 /* Writes texto and ends the line. */
@@ -49,14 +60,21 @@ QB_API void ctxt_escr_fin_linea(ctxt_escritor *escritor);
 
 /* Everything a memory writer has been given so far, NUL-terminated;
  * borrowed, valid until the next write or the closing.  NULL for a file
- * writer.  *longitud (may be NULL) receives its length in bytes. */
+ * writer (not reported) and for a NULL writer (reported).  *longitud (may
+ * be NULL) receives its length in bytes, 0 when NULL is returned. */
 QB_API const char *ctxt_texto_memoria(const ctxt_escritor *escritor, uint32_t *longitud);
 
-/* 1 while no write error has happened. */
+/* 1 while the current line is open (see above); 0 for NULL (reported). */
+QB_API qb_logico ctxt_linea_abierta(const ctxt_escritor *escritor);
+
+/* 1 while no write error has happened; 0 for NULL (reported).  A file
+ * writer sees an error only when a block is written, so ctxt_cierra's
+ * result is the one that counts. */
 QB_API qb_logico ctxt_sin_error(const ctxt_escritor *escritor);
 
 /* Flushes and closes the writer in *escritor and sets it to NULL.  1 when
- * everything written reached its file (or memory), 0 after any error. */
+ * everything written reached its file (or memory), 0 after any error
+ * (reported).  NULL, or *escritor NULL, is reported and gives 0. */
 QB_API qb_logico ctxt_cierra(ctxt_escritor **escritor);
 
 QB_END_DECLS

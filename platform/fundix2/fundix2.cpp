@@ -1,6 +1,33 @@
-// Placeholder definitions, replaced by the real implementation.
+// fundix2.cpp - the network unit name, read once from the environment.
 #include "fundix2.h"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-extern "C" {
-const char * subred_nombre_unidad(int32_t numero) { return {}; }
+
+#include <cstdlib>
+#include <string>
+
+#include "qbassert.h"
+
+namespace {
+
+constexpr const char *kUbicacion = "fundix2";
+
+// FUNDIX2_UNIDAD_RED, or "local" when it is unset or empty; made on first
+// use (thread-safe) and never destroyed, so it outlives every caller, even
+// one running at process exit.
+const char *nombre_unidad() {
+  static const std::string *nombre = [] {
+    const char *valor = std::getenv("FUNDIX2_UNIDAD_RED");
+    return new std::string(valor != nullptr && *valor != '\0' ? valor : "local");
+  }();
+  return nombre->c_str();
 }
+
+}  // namespace
+
+extern "C" {
+
+const char *subred_nombre_unidad(int32_t numero) {
+  if (numero != 0) error_interno("numero == 0", kUbicacion, __LINE__);
+  return nombre_unidad();
+}
+
+}  // extern "C"

@@ -1,13 +1,242 @@
-// Placeholder definitions, replaced by the real implementation.
+// quibtxt.cpp - text writers over a file or over memory.
+//
+// Both kinds keep their bytes in one buffer: a memory writer's buffer is
+// the whole text, grown geometrically; a file writer's is a fixed block
+// that goes to the file with one fwrite when it fills (stdio's own
+// buffering is switched off, so each byte is copied once).
 #include "quibtxt.h"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-extern "C" {
-ctxt_escritor * ctxt_crea_en_fichero(const char *nombre, qb_logico fin_crlf) { return {}; }
-ctxt_escritor * ctxt_crea_en_memoria(qb_logico fin_crlf) { return {}; }
-void ctxt_escr_string(const char *texto, ctxt_escritor *escritor) {}
-void ctxt_escr_string_sin_salto_de_linea(const char *texto, ctxt_escritor *escritor) {}
-void ctxt_escr_fin_linea(ctxt_escritor *escritor) {}
-const char * ctxt_texto_memoria(const ctxt_escritor *escritor, uint32_t *longitud) { return {}; }
-qb_logico ctxt_sin_error(const ctxt_escritor *escritor) { return {}; }
-qb_logico ctxt_cierra(ctxt_escritor **escritor) { return {}; }
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "qbassert.h"
+
+namespace {
+
+constexpr const char *kUbicacion = "quibtxt";
+
+// Size of a file writer's block, and the first size of a memory text.
+constexpr size_t kBloqueFichero = 64 * 1024;
+constexpr size_t kInicialMemoria = 256;
+// A memory text must keep its length in 32 bits, NUL included.
+constexpr size_t kMaxMemoria = 0xFFFFFFFEu;
+
+}  // namespace
+
+struct ctxt_escritor {
+  char *datos;         // memory: the text so far; file: the pending block
+  size_t usados;       // bytes in datos
+  size_t capacidad;    // bytes datos can hold
+  FILE *fichero;       // nullptr for a memory writer
+  char *nombre;        // file name, for the report of a write error
+  bool crlf;           // a line feed is written as CR LF
+  bool linea_abierta;  // the current line holds text not yet ended
+  bool ultimo_cr;      // the last byte given was a CR (CR LF mode)
+  bool error;          // a write failed: later output is dropped
+};
+
+namespace {
+
+// Sends the pending block of a file writer to its file.
+void vacia(ctxt_escritor *e) {
+  if (e->usados == 0) return;
+  if (!e->error && std::fwrite(e->datos, 1, e->usados, e->fichero) != e->usados) e->error = true;
+  e->usados = 0;
 }
+
+// Grows a memory text so that it holds n more bytes and a NUL.
+bool crece(ctxt_escritor *e, size_t n) {
+  if (n > kMaxMemoria - e->usados) return false;
+  size_t necesaria = e->usados + n + 1;
+  if (necesaria <= e->capacidad) return true;
+  size_t nueva = e->capacidad == 0 ? kInicialMemoria : e->capacidad;
+  while (nueva < necesaria) nueva = nueva > kMaxMemoria / 2 ? kMaxMemoria + 1 : nueva * 2;
+  void *p = std::realloc(e->datos, nueva);
+  if (p == nullptr) return false;
+  e->datos = static_cast<char *>(p);
+  e->capacidad = nueva;
+  return true;
+}
+
+// Appends n bytes as they are.
+void pon(ctxt_escritor *e, const char *bytes, size_t n) {
+  if (e->error || n == 0) return;
+  if (e->fichero == nullptr) {
+    if (!crece(e, n)) {
+      e->error = true;
+      return;
+    }
+  } else if (n > e->capacidad - e->usados) {
+    vacia(e);
+    if (n >= e->capacidad) {
+      if (!e->error && std::fwrite(bytes, 1, n, e->fichero) != n) e->error = true;
+      return;
+    }
+  }
+  std::memcpy(e->datos + e->usados, bytes, n);
+  e->usados += n;
+}
+
+// Appends text: in CR LF mode each line feed not preceded by a CR gets
+// one, so every line of the output ends alike.
+void escribe(ctxt_escritor *e, const char *texto, size_t n) {
+  if (n == 0) return;
+  if (!e->crlf) {
+    pon(e, texto, n);
+    return;
+  }
+  const char *p = texto;
+  const char *fin = texto + n;
+  bool antes_cr = e->ultimo_cr;
+  while (p < fin) {
+    const char *lf = static_cast<const char *>(std::memchr(p, '\n', fin - p));
+    if (lf == nullptr) {
+      pon(e, p, fin - p);
+      break;
+    }
+    bool cr = lf > p ? lf[-1] == '\r' : antes_cr;
+    pon(e, p, lf - p);
+    pon(e, cr ? "\n" : "\r\n", cr ? 1 : 2);
+    p = lf + 1;
+  }
+  e->ultimo_cr = fin[-1] == '\r';
+}
+
+void fin_de_linea(ctxt_escritor *e) {
+  escribe(e, "\n", 1);
+  e->linea_abierta = false;
+}
+
+bool comprueba(bool cumple, const char *texto, int linea) {
+  if (!cumple) error_interno(texto, kUbicacion, linea);
+  return cumple;
+}
+
+#define COMPRUEBA(cond, texto) comprueba((cond), (texto), __LINE__)
+
+ctxt_escritor *nuevo(qb_logico fin_crlf, size_t capacidad) {
+  auto *e = new (std::nothrow) ctxt_escritor{};
+  if (e == nullptr) return nullptr;
+  e->crlf = fin_crlf == CIERTO;
+  if (capacidad > 0) {
+    e->datos = static_cast<char *>(std::malloc(capacidad));
+    if (e->datos == nullptr) {
+      delete e;
+      return nullptr;
+    }
+    e->capacidad = capacidad;
+  }
+  return e;
+}
+
+void libera(ctxt_escritor *e) {
+  std::free(e->datos);
+  std::free(e->nombre);
+  delete e;
+}
+
+}  // namespace
+
+extern "C" {
+
+ctxt_escritor *ctxt_crea_en_fichero(const char *nombre, qb_logico fin_crlf) {
+  if (!COMPRUEBA(nombre != nullptr, "(nombre) != NULL")) return nullptr;
+  FILE *f = std::fopen(nombre, "wb");
+  if (f == nullptr) {
+    std::string texto = std::string("fopen(\"") + nombre + "\", \"wb\") != NULL";
+    error_interno(texto.c_str(), kUbicacion, __LINE__);
+    return nullptr;
+  }
+  std::setvbuf(f, nullptr, _IONBF, 0);
+  ctxt_escritor *e = nuevo(fin_crlf, kBloqueFichero);
+  size_t largo = std::strlen(nombre);
+  char *copia = e != nullptr ? static_cast<char *>(std::malloc(largo + 1)) : nullptr;
+  if (copia == nullptr) {
+    if (e != nullptr) libera(e);
+    std::fclose(f);
+    error_interno("memoria suficiente para el escritor", kUbicacion, __LINE__);
+    return nullptr;
+  }
+  std::memcpy(copia, nombre, largo + 1);
+  e->nombre = copia;
+  e->fichero = f;
+  return e;
+}
+
+ctxt_escritor *ctxt_crea_en_memoria(qb_logico fin_crlf) {
+  ctxt_escritor *e = nuevo(fin_crlf, kInicialMemoria);
+  if (e == nullptr) error_interno("memoria suficiente para el escritor", kUbicacion, __LINE__);
+  return e;
+}
+
+void ctxt_escr_string(const char *texto, ctxt_escritor *escritor) {
+  if (!COMPRUEBA(escritor != nullptr, "(escritor) != NULL") ||
+      !COMPRUEBA(texto != nullptr, "(texto) != NULL")) {
+    return;
+  }
+  escribe(escritor, texto, std::strlen(texto));
+  fin_de_linea(escritor);
+}
+
+void ctxt_escr_string_sin_salto_de_linea(const char *texto, ctxt_escritor *escritor) {
+  if (!COMPRUEBA(escritor != nullptr, "(escritor) != NULL") ||
+      !COMPRUEBA(texto != nullptr, "(texto) != NULL")) {
+    return;
+  }
+  escribe(escritor, texto, std::strlen(texto));
+  escritor->linea_abierta = true;
+}
+
+void ctxt_escr_fin_linea(ctxt_escritor *escritor) {
+  if (!COMPRUEBA(escritor != nullptr, "(escritor) != NULL")) return;
+  fin_de_linea(escritor);
+}
+
+qb_logico ctxt_linea_abierta(const ctxt_escritor *escritor) {
+  if (!COMPRUEBA(escritor != nullptr, "(escritor) != NULL")) return FALSO;
+  return escritor->linea_abierta ? CIERTO : FALSO;
+}
+
+const char *ctxt_texto_memoria(const ctxt_escritor *escritor, uint32_t *longitud) {
+  if (longitud != nullptr) *longitud = 0;
+  if (!COMPRUEBA(escritor != nullptr, "(escritor) != NULL")) return nullptr;
+  if (escritor->fichero != nullptr) return nullptr;
+  // The buffer always has room for the NUL (crece keeps one byte spare).
+  escritor->datos[escritor->usados] = '\0';
+  if (longitud != nullptr) *longitud = static_cast<uint32_t>(escritor->usados);
+  return escritor->datos;
+}
+
+qb_logico ctxt_sin_error(const ctxt_escritor *escritor) {
+  if (!COMPRUEBA(escritor != nullptr, "(escritor) != NULL")) return FALSO;
+  return escritor->error ? FALSO : CIERTO;
+}
+
+qb_logico ctxt_cierra(ctxt_escritor **escritor) {
+  if (!COMPRUEBA(escritor != nullptr, "(escritor) != NULL") ||
+      !COMPRUEBA(*escritor != nullptr, "(*escritor) != NULL")) {
+    return FALSO;
+  }
+  ctxt_escritor *e = *escritor;
+  *escritor = nullptr;
+  const bool es_fichero = e->fichero != nullptr;
+  if (es_fichero) {
+    vacia(e);
+    if (std::fclose(e->fichero) != 0) e->error = true;
+    e->fichero = nullptr;
+  }
+  bool bien = !e->error;
+  if (!bien) {
+    std::string texto = es_fichero
+                            ? std::string("escritura completa de \"") + e->nombre + "\""
+                            : std::string("escritura completa en memoria");
+    error_interno(texto.c_str(), kUbicacion, __LINE__);
+  }
+  libera(e);
+  return bien ? CIERTO : FALSO;
+}
+
+}  // extern "C"

@@ -24,6 +24,7 @@
 #include "quibstr.h"
 #include "quibtxt.h"
 #include "tablix.h"
+#include "verbix.h"
 #include "zundra.h"
 
 #define MAX_INCLUDES 16

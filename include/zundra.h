@@ -104,6 +104,10 @@ QB_API void utilgen_escribe_includes2(ArrCADENA *includes, const char *nombre_ba
 
 /* The 28-blank indentation of parameter lines (constant). */
 QB_API const char *utilgen_indentacion_parametros_funciones(void);
+/* One parameter line: the indentation, then "tipo nombre" (or nombre
+ * alone when solo_nombres is 1), with no comma and no line feed.  A NULL
+ * nombre, or a NULL tipo where it is written, is reported and written as
+ * "". */
 QB_API char *utilgen_linea_parametro_selecgen(const char *tipo, const char *nombre,
                                               qb_logico solo_nombres);
 QB_API char *utilgen_cadena_datos_funcion_selecgen(

@@ -55,8 +55,12 @@ typedef uint16_t qb_wchar;
 #define QB_END_DECLS
 #endif
 
-/* printf-style format checking where the compiler has it. */
-#if defined(__GNUC__)
+/* printf-style format checking where the compiler has it.  The libraries
+ * format with the C99 printf of their runtime (mingw-w64's own on
+ * Windows, not msvcrt's), so mingw checks against gnu_printf. */
+#if defined(__MINGW32__)
+#define QB_PRINTF(f, a) __attribute__((format(gnu_printf, f, a)))
+#elif defined(__GNUC__)
 #define QB_PRINTF(f, a) __attribute__((format(printf, f, a)))
 #else
 #define QB_PRINTF(f, a)

@@ -1,33 +1,295 @@
-// Placeholder definitions, replaced by the real implementation.
+// quibstr.cpp - owned narrow strings: copies, appends, comparisons,
+// formatting and splitting (the storage is in almacen.h).
 #include "quibstr.h"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-extern "C" {
-char * cad_copia_cadena(const char *texto) { return {}; }
-void cad_concatena(char **cadena, const char *texto) {}
-char * cad_crea_vacia(uint32_t capacidad) { return {}; }
-void cad_concatena_n(char **cadena, const char *texto, uint32_t num) {}
-char * cad_subcadena_inicial(const char *texto, uint32_t num) { return {}; }
-qb_logico cad_es_subcadena_inicial(const char *texto, const char *inicio) { return {}; }
-qb_logico cad_es_subcadena_final(const char *texto, const char *final) { return {}; }
-void cad_suprime_subcadena_final(char **cadena, const char *final) {}
-qb_logico cad_cadenas_iguales(const char *a, const char *b) { return {}; }
-qb_logico cad_cadenas_iguales_may_o_min(const char *a, const char *b) { return {}; }
-int cad_cadenas_compara(const char *a, const char *b) { return {}; }
-void cad_convertir_a_mayusculas(char *texto) {}
-uint32_t cad_longitud_cadena(const char *texto) { return {}; }
-char * nousar_formatea(const char *formato, ...) { return {}; }
-uint32_t quibstr_lista_de_subcadenas(const char *texto, const char *separador, char ***lista) { return {}; }
-void quibstr_destruyeListaCadenas(uint32_t num, char ***lista) {}
-void quibstr_destruye(char **cadena) {}
-void quibstr_destruye_opcional(char **cadena) {}
-uint32_t quibstr_num_cadenas_vivas(void) { return {}; }
-qb_wchar * copiaforu_nousar_formatea(const qb_wchar *formato, ...) { return {}; }
-qb_wchar * widestr_copia(const qb_wchar *texto) { return {}; }
-qb_wchar * widestr_copia_n(const qb_wchar *texto, uint32_t num) { return {}; }
-void widestr_concatena_n(qb_wchar **cadena, const qb_wchar *texto, uint32_t num) {}
-uint32_t widestr_longitud(const qb_wchar *texto) { return {}; }
-qb_logico widestr_nousar_cadenas_iguales(const qb_wchar *a, const qb_wchar *b, const char *ubicacion, int linea) { return {}; }
-void widestr_nousar_destruye(qb_wchar **cadena, const char *ubicacion, int linea) {}
-void widestr_nousar_destruye_opcional(qb_wchar **cadena, const char *ubicacion, int linea) {}
-uint32_t widestr_num_cadenas_vivas(void) { return {}; }
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "almacen.h"
+
+namespace quibstr {
+
+namespace {
+
+// The header of the array that quibstr_lista_de_subcadenas hands out; it
+// keeps the number of pieces so that a wrong count given back is caught.
+struct CabeceraLista {
+  uint32_t magia;  // kMagiaLista
+  uint32_t num;    // pieces in the array
+  uint64_t reservado;
+};
+static_assert(sizeof(CabeceraLista) == 16, "the pointers stay aligned");
+
+inline CabeceraLista *cabecera_lista(char **lista) {
+  return reinterpret_cast<CabeceraLista *>(reinterpret_cast<char *>(lista) - sizeof(CabeceraLista));
 }
+
+inline unsigned char minuscula(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+// True when *variable holds an owned narrow string; reports otherwise.
+bool variable_valida(char **variable, int linea) {
+  if (variable == nullptr) return informa("(cadena) != NULL", linea);
+  if (*variable == nullptr) return informa("(*cadena) != NULL", linea);
+  if (!es_propia(*variable)) return informa("cadena propia de quibstr", linea);
+  return true;
+}
+
+// Appends for cad_concatena and cad_concatena_n; a NULL *variable starts a
+// new string.
+void concatena(char **variable, const char *texto, uint32_t n, int linea) {
+  if (variable == nullptr) {
+    informa("(cadena) != NULL", linea);
+    return;
+  }
+  if (*variable == nullptr) {
+    *variable = crea(texto, n, n);
+    return;
+  }
+  if (!es_propia(*variable)) {
+    informa("cadena propia de quibstr", linea);
+    return;
+  }
+  anyade(variable, texto, n);
+}
+
+// The first occurrence of the ls bytes of sep in [p, fin), or NULL.  The
+// text's end is known, so each search stops at the next match: a split
+// stays linear in the text for short separators.
+const char *busca(const char *p, const char *fin, const char *sep, size_t ls) {
+  while (static_cast<size_t>(fin - p) >= ls) {
+    const char *q =
+        static_cast<const char *>(std::memchr(p, sep[0], static_cast<size_t>(fin - p) - ls + 1));
+    if (q == nullptr) return nullptr;
+    if (std::memcmp(q + 1, sep + 1, ls - 1) == 0) return q;
+    p = q + 1;
+  }
+  return nullptr;
+}
+
+void libera_piezas(char **piezas, uint32_t num) {
+  for (uint32_t i = 0; i < num; ++i) {
+    if (piezas[i] != nullptr) destruye(&piezas[i], kUbicacion, __LINE__);
+  }
+  CabeceraLista *h = cabecera_lista(piezas);
+  h->magia = kMagiaLiberada;
+  std::free(h);
+}
+
+}  // namespace
+}  // namespace quibstr
+
+using namespace quibstr;
+
+extern "C" {
+
+char *cad_copia_cadena(const char *texto) {
+  if (!QUIBSTR_NO_NULO(texto)) return crea("", 0, 0);
+  uint32_t n = longitud(texto);
+  return crea(texto, n, n);
+}
+
+void cad_concatena(char **cadena, const char *texto) {
+  if (!QUIBSTR_NO_NULO(texto)) return;
+  concatena(cadena, texto, longitud(texto), __LINE__);
+}
+
+char *cad_crea_vacia(uint32_t capacidad) {
+  return crea("", 0, capacidad);
+}
+
+void cad_concatena_n(char **cadena, const char *texto, uint32_t num) {
+  if (num > 0 && !QUIBSTR_NO_NULO(texto)) return;
+  concatena(cadena, texto, num > 0 ? longitud_hasta(texto, num) : 0, __LINE__);
+}
+
+char *cad_subcadena_inicial(const char *texto, uint32_t num) {
+  if (!QUIBSTR_NO_NULO(texto)) return crea("", 0, 0);
+  uint32_t n = longitud_hasta(texto, num);
+  return crea(texto, n, n);
+}
+
+qb_logico cad_es_subcadena_inicial(const char *texto, const char *inicio) {
+  bool ok = QUIBSTR_NO_NULO(texto);
+  ok = QUIBSTR_NO_NULO(inicio) && ok;
+  if (!ok) return (inicio == nullptr || *inicio == '\0') ? CIERTO : FALSO;
+  for (; *inicio != '\0'; ++texto, ++inicio) {
+    if (*texto != *inicio) return FALSO;
+  }
+  return CIERTO;
+}
+
+qb_logico cad_es_subcadena_final(const char *texto, const char *final) {
+  bool ok = QUIBSTR_NO_NULO(texto);
+  ok = QUIBSTR_NO_NULO(final) && ok;
+  if (!ok) return (final == nullptr || *final == '\0') ? CIERTO : FALSO;
+  size_t lt = std::strlen(texto), lf = std::strlen(final);
+  return (lf <= lt && std::memcmp(texto + lt - lf, final, lf) == 0) ? CIERTO : FALSO;
+}
+
+void cad_suprime_subcadena_final(char **cadena, const char *final) {
+  if (!variable_valida(cadena, __LINE__) || !QUIBSTR_NO_NULO(final)) return;
+  char *s = *cadena;
+  size_t lt = std::strlen(s), lf = std::strlen(final);
+  if (lf <= lt && std::memcmp(s + lt - lf, final, lf) == 0) {
+    s[lt - lf] = '\0';
+    cabecera(s)->longitud = static_cast<uint32_t>(lt - lf);
+  }
+}
+
+qb_logico cad_cadenas_iguales(const char *a, const char *b) {
+  bool ok = QUIBSTR_NO_NULO(a);
+  ok = QUIBSTR_NO_NULO(b) && ok;
+  if (!ok) return std::strcmp(a ? a : "", b ? b : "") == 0 ? CIERTO : FALSO;
+  return std::strcmp(a, b) == 0 ? CIERTO : FALSO;
+}
+
+qb_logico cad_cadenas_iguales_may_o_min(const char *a, const char *b) {
+  bool ok = QUIBSTR_NO_NULO(a);
+  ok = QUIBSTR_NO_NULO(b) && ok;
+  if (!ok) {
+    a = a ? a : "";
+    b = b ? b : "";
+  }
+  const unsigned char *x = reinterpret_cast<const unsigned char *>(a);
+  const unsigned char *y = reinterpret_cast<const unsigned char *>(b);
+  for (; minuscula(*x) == minuscula(*y); ++x, ++y) {
+    if (*x == '\0') return CIERTO;
+  }
+  return FALSO;
+}
+
+int cad_cadenas_compara(const char *a, const char *b) {
+  bool ok = QUIBSTR_NO_NULO(a);
+  ok = QUIBSTR_NO_NULO(b) && ok;
+  if (!ok) {
+    a = a ? a : "";
+    b = b ? b : "";
+  }
+  const unsigned char *x = reinterpret_cast<const unsigned char *>(a);
+  const unsigned char *y = reinterpret_cast<const unsigned char *>(b);
+  int desempate = 0;  // the first plain byte difference, for a tie
+  for (;; ++x, ++y) {
+    unsigned char cx = minuscula(*x), cy = minuscula(*y);
+    if (cx != cy) return cx < cy ? -1 : 1;
+    if (desempate == 0 && *x != *y) desempate = *x < *y ? -1 : 1;
+    if (*x == '\0') return desempate;
+  }
+}
+
+void cad_convertir_a_mayusculas(char *texto) {
+  if (!QUIBSTR_NO_NULO(texto)) return;
+  for (; *texto != '\0'; ++texto) {
+    if (*texto >= 'a' && *texto <= 'z') *texto = static_cast<char>(*texto - 'a' + 'A');
+  }
+}
+
+uint32_t cad_longitud_cadena(const char *texto) {
+  if (!QUIBSTR_NO_NULO(texto)) return 0;
+  return longitud(texto);
+}
+
+char *nousar_formatea(const char *formato, ...) {
+  if (!QUIBSTR_NO_NULO(formato)) return crea("", 0, 0);
+  va_list args, copia;
+  va_start(args, formato);
+  va_copy(copia, args);
+  char local[256];
+  int n = std::vsnprintf(local, sizeof local, formato, args);
+  va_end(args);
+  char *s = nullptr;
+  if (n < 0 || static_cast<unsigned>(n) > kMaxUnidades) {
+    informa("formato aceptado por vsnprintf", __LINE__);
+    s = crea("", 0, 0);
+  } else if (static_cast<size_t>(n) < sizeof local) {
+    // A %c of 0 puts a NUL in the text: the string ends there.
+    s = crea(local, longitud_hasta(local, static_cast<uint32_t>(n)), 0);
+  } else {
+    s = crea("", 0, static_cast<uint32_t>(n));
+    if (s != nullptr) {
+      std::vsnprintf(s, static_cast<size_t>(n) + 1, formato, copia);
+      cabecera(s)->longitud = longitud_hasta(s, static_cast<uint32_t>(n));
+    }
+  }
+  va_end(copia);
+  return s;
+}
+
+uint32_t quibstr_lista_de_subcadenas(const char *texto, const char *separador, char ***lista) {
+  if (!QUIBSTR_NO_NULO(lista)) return 0;
+  *lista = nullptr;
+  bool ok = QUIBSTR_NO_NULO(texto);
+  ok = QUIBSTR_NO_NULO(separador) && ok;
+  if (!ok) return 0;
+  size_t ls = std::strlen(separador);
+  if (ls == 0) {
+    informa("separador no vacio", __LINE__);
+    return 0;
+  }
+  uint64_t num = 1;
+  const char *final = texto + std::strlen(texto);
+  for (const char *p = busca(texto, final, separador, ls); p;
+       p = busca(p + ls, final, separador, ls)) {
+    ++num;
+  }
+  uint64_t bytes = sizeof(CabeceraLista) + num * sizeof(char *);
+  CabeceraLista *h = nullptr;
+  if (num <= UINT32_MAX && bytes <= SIZE_MAX) {
+    h = static_cast<CabeceraLista *>(std::malloc(static_cast<size_t>(bytes)));
+  }
+  if (h == nullptr) {
+    informa("memoria suficiente para la lista", __LINE__);
+    return 0;
+  }
+  h->magia = kMagiaLista;
+  h->num = static_cast<uint32_t>(num);
+  h->reservado = 0;
+  char **piezas = reinterpret_cast<char **>(h + 1);
+  const char *inicio = texto;
+  for (uint32_t i = 0; i < h->num; ++i) {
+    const char *fin = (i + 1 < h->num) ? busca(inicio, final, separador, ls) : final;
+    uint32_t n = static_cast<uint32_t>(fin - inicio);
+    piezas[i] = crea(inicio, n, n);
+    if (piezas[i] == nullptr) {
+      libera_piezas(piezas, i);
+      return 0;
+    }
+    inicio = fin + ls;
+  }
+  *lista = piezas;
+  return h->num;
+}
+
+void quibstr_destruyeListaCadenas(uint32_t num, char ***lista) {
+  if (!QUIBSTR_NO_NULO(lista)) return;
+  char **piezas = *lista;
+  if (piezas == nullptr) {
+    if (num != 0) informa("(*lista) != NULL", __LINE__);
+    return;
+  }
+  CabeceraLista *h = cabecera_lista(piezas);
+  if (h->magia != kMagiaLista) {
+    informa("lista propia de quibstr", __LINE__);
+    return;
+  }
+  if (num != h->num) informa("num == numero de subcadenas de la lista", __LINE__);
+  libera_piezas(piezas, h->num);
+  *lista = nullptr;
+}
+
+void quibstr_destruye(char **cadena) {
+  if (!QUIBSTR_NO_NULO(cadena) || !QUIBSTR_NO_NULO(*cadena)) return;
+  destruye(cadena, kUbicacion, __LINE__);
+}
+
+void quibstr_destruye_opcional(char **cadena) {
+  if (!QUIBSTR_NO_NULO(cadena) || *cadena == nullptr) return;
+  destruye(cadena, kUbicacion, __LINE__);
+}
+
+uint32_t quibstr_num_cadenas_vivas(void) {
+  return Clase<char>::vivas.load(std::memory_order_relaxed);
+}
+
+}  // extern "C"

@@ -14,7 +14,9 @@
  *   include                #include "<nombre>"                 (L)
  *                          #include <nombre> when nombre is written <...>
  *   include_con_ext        #include "<nombre>.<ext>"           (L; a dot
- *                          already leading ext is not doubled)
+ *                          already leading ext is not doubled; an empty
+ *                          ext or a lone "." gives the name alone; the
+ *                          composed name is then written as by include)
  *   pragma_version         #if defined(_MSC_VER)               (L)
  *                          #pragma comment(user, <literal "version <version>">)
  *                                                              (I, I, L ")")
@@ -37,17 +39,32 @@
  *   msglocal_original      MSGLOCAL_ORIGINAL(<valor>U)         (I)
  *   msg_original           MSG_ORIGINAL(<valor1>U, <valor2>U)  (I)
  *
+ * The pragmas are guarded by _MSC_VER because gcc warns about a pragma
+ * comment it does not know; gcc shows a pragma message as a note, not a
+ * warning.
+ *
  * <PROYECTO> and <NOMBRE> are the name with ASCII letters in capitals and
- * every character that cannot stand in a C identifier (anything but
+ * every byte that cannot stand in a C identifier (anything but ASCII
  * letters, digits and "_") replaced by "_"; a name that would begin with a
- * digit gets a leading "_".  A macro name given to define_unsigned_long is
- * treated the same way (its case is kept).  Values are written in decimal.
+ * digit gets a leading "_" (so "9 vidas" gives DLL__9_VIDAS).  A macro name
+ * given to define_unsigned_long is treated the same way (its case is
+ * kept).  A name that #define cannot take is reported and nothing is
+ * written: an empty one, "defined", and every name the language reserves
+ * for the compiler (beginning with "__", or "_" and a capital letter),
+ * which covers every macro gcc and mingw gcc predefine (redefining one
+ * warns).  Values are written in decimal.
  * Include names: a backslash is written as "/", which every compiler
- * reads as a directory separator.  A name holding a double quote, a
- * control character, or (for <...> names) a ">" cannot be written as an
- * include line: it is reported and nothing is written.
+ * reads as a directory separator.  A name that is empty (or "<>"), holds
+ * a double quote or a control character (below 0x20, or 0x7F), holds (for
+ * <...> names) a ">" inside, or would hold a trigraph once written ("??"
+ * and one of = ( / ) ' < ! > -, which the compiler replaces and a header
+ * name cannot escape) cannot be written as an include line: it is
+ * reported and nothing is written.  Bytes from 0x80 up are written as
+ * they are (the name is in the code page of the file system).
  * The version, access and message texts are quoted with the narrow
  * quoting primitive below, so any text gives a valid literal.
+ * A NULL handle or writer is reported and nothing is written; so is any
+ * other NULL text but the access pragmas' fichero and unidad_red.
  *
  * Quoting primitives.  utilagco_dame_cadena_entrecomillada gives a narrow
  * literal of pure ASCII that compiles to exactly the bytes of its input:
@@ -57,11 +74,15 @@
  * and a "?" that follows a "?" is written "\?" so that no trigraph can
  * form.  utilagco_dame_cadena_u_entrecomillada gives the same as a wide
  * literal L"...": the input is read as narrow text (wideox.h), printable
- * ASCII stays as it is (escaped as above), other characters below U+00A0
- * are octal escapes, and every character from U+00A0 up is a universal
- * character name (\uXXXX, or \UXXXXXXXX beyond U+FFFF).  Both results are
- * owned strings (quibstr_destruye).  A NULL text is reported and quoted as
- * the empty text.
+ * ASCII and the seven lettered control characters are written as above,
+ * other characters below U+00A0 are three-digit octal escapes (C forbids
+ * universal character names there), and every character from U+00A0 up
+ * is a universal character name in capital hex digits (\uXXXX, or
+ * \UXXXXXXXX for a surrogate pair, i.e. beyond U+FFFF); a lone surrogate,
+ * which no universal character name may name, is written \uFFFD.  No hex
+ * escape is used, since one would swallow a following hex digit.  Both
+ * results are owned strings (quibstr_destruye), built in time linear in
+ * the text.  A NULL text is reported and quoted as the empty text.
  */
 #ifndef VERBIX_H
 #define VERBIX_H
@@ -119,7 +140,8 @@ QB_API void utilagco_escribe_msg_original(ctxt_escritor *h, uint32_t valor1, uin
 
 /* A new owned, writable lower-case name: primera, "_", segunda (the "_"
  * is left out when primera is empty or ends in "_", or segunda is empty or
- * begins with "_").  ASCII letters are lowered; nothing else changes. */
+ * begins with "_").  ASCII letters are lowered; nothing else changes.  A
+ * NULL part is reported and taken as empty. */
 QB_API char *utilagco_nombre_compuesto_en_minusculas(const char *primera, const char *segunda);
 
 /* A new owned narrow string literal for texto (see above). */

@@ -109,7 +109,8 @@ template <typename T>
 inline T *reserva_bloque(uint32_t capacidad) {
   if (capacidad > kMaxUnidades) return nullptr;
   uint64_t bytes = sizeof(Cabecera) + (static_cast<uint64_t>(capacidad) + 1) * sizeof(T);
-  if (bytes > SIZE_MAX) return nullptr;
+  // No object may exceed PTRDIFF_MAX bytes (2 GiB on 32-bit targets).
+  if (bytes > static_cast<uint64_t>(PTRDIFF_MAX)) return nullptr;
   Cabecera *h = static_cast<Cabecera *>(std::malloc(static_cast<size_t>(bytes)));
   if (h == nullptr) return nullptr;
   h->longitud = 0;

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -63,7 +64,7 @@ std::string carpeta_probe() {
 
 bool carga(const std::string &caso, Zundra &z) {
   std::string ruta = carpeta_probe() + caso + "\\zundra.dll";
-  z.modulo = LoadLibraryA(ruta.c_str());
+  z.modulo = LoadLibraryExA(ruta.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (z.modulo == nullptr) {
     std::printf("cannot load %s (%lu)\n", ruta.c_str(), GetLastError());
     return false;
@@ -77,10 +78,14 @@ bool carga(const std::string &caso, Zundra &z) {
 // beside zundra.dll; gives back the text written.
 std::string escribe_pragma(const std::string &caso, Zundra &z) {
   std::string ruta = carpeta_probe() + caso + "\\quibtxt.dll";
-  HMODULE txt = LoadLibraryA(ruta.c_str());
+  HMODULE txt = LoadLibraryExA(ruta.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   auto crea = funcion<crea_memoria_t>(txt, "ctxt_crea_en_memoria");
   auto texto = funcion<texto_memoria_t>(txt, "ctxt_texto_memoria");
   auto cierra = funcion<cierra_t>(txt, "ctxt_cierra");
+  if (crea == nullptr || texto == nullptr || cierra == nullptr) {
+    std::printf("cannot use %s (%lu)\n", ruta.c_str(), GetLastError());
+    std::exit(1);
+  }
   void *h = crea(0);
   z.escribe_acceso(h, "f.dat", 1);
   const char *escrito = texto(h, nullptr);

@@ -1,0 +1,262 @@
+// directivas.cpp - the writing primitives: separators, include lines,
+// pragmas, error directives and macro definitions and uses of generated C.
+#include <cstring>
+#include <string>
+
+#include "interno.h"
+#include "verbix.h"
+
+namespace {
+
+// Runs cuerpo and keeps any C++ exception (only std::bad_alloc can come
+// from building a line) from leaving the library: it is reported and
+// nothing more is written.
+template <class F>
+void protegido(F &&cuerpo) {
+  try {
+    cuerpo();
+  } catch (...) {
+    error_interno("memoria suficiente", verbix::kUbicacion, __LINE__);
+  }
+}
+
+// The narrow literal of texto.
+std::string literal(const std::string &texto) {
+  const auto *t = reinterpret_cast<const unsigned char *>(texto.data());
+  std::string r;
+  r.reserve(verbix::longitud_literal(t, texto.size()));
+  auto anade = [&r](const char *p, size_t n) { r.append(p, n); };
+  verbix::escribe_literal(t, texto.size(), anade);
+  return r;
+}
+
+bool es_letra(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool es_cifra(unsigned char c) {
+  return c >= '0' && c <= '9';
+}
+
+// nombre as a C identifier: letters (in capitals when mayusculas), digits
+// and "_" kept, every other byte "_", and a leading "_" before a digit.
+std::string identificador(const char *nombre, bool mayusculas) {
+  std::string r;
+  if (es_cifra(static_cast<unsigned char>(nombre[0]))) r += '_';
+  for (const char *p = nombre; *p != '\0'; ++p) {
+    auto c = static_cast<unsigned char>(*p);
+    if (es_letra(c)) {
+      r += mayusculas && c >= 'a' ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
+    } else {
+      r += es_cifra(c) ? static_cast<char>(c) : '_';
+    }
+  }
+  return r;
+}
+
+// A name that #define may take: not empty, not "defined", and none of
+// the names the language keeps for the compiler (a leading "__", or "_"
+// and a capital), among which are all that gcc and mingw gcc predefine.
+bool definible(const std::string &n) {
+  if (n.empty() || n == "defined") return false;
+  return !(n[0] == '_' && n.size() > 1 && (n[1] == '_' || (n[1] >= 'A' && n[1] <= 'Z')));
+}
+
+// c ends a trigraph after "??".
+bool cierra_trigrafo(char c) {
+  switch (c) {
+    case '=':
+    case '(':
+    case '/':
+    case ')':
+    case '\'':
+    case '<':
+    case '!':
+    case '>':
+    case '-':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The text of an include line for nombre, or "" when it cannot be one.
+std::string linea_include(const std::string &nombre) {
+  size_t n = nombre.size();
+  bool angulos = n >= 2 && nombre[0] == '<' && nombre[n - 1] == '>';
+  std::string escrito = angulos ? nombre.substr(1, n - 2) : nombre;
+  if (escrito.empty()) return "";
+  for (char &c : escrito) {
+    auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F || c == '"' || (angulos && c == '>')) return "";
+    if (c == '\\') c = '/';
+  }
+  // A trigraph would be replaced before the name is read, and a header
+  // name has no escape for it.
+  for (size_t i = 0; i + 2 < escrito.size(); ++i) {
+    if (escrito[i] == '?' && escrito[i + 1] == '?' && cierra_trigrafo(escrito[i + 2])) return "";
+  }
+  return angulos ? "#include <" + escrito + ">" : "#include \"" + escrito + "\"";
+}
+
+void escribe_include(ctxt_escritor *h, const std::string &nombre, ctxt_func_escribe linea,
+                     const char *comprobacion) {
+  std::string l = linea_include(nombre);
+  if (verbix::comprueba(!l.empty(), comprobacion, __LINE__)) linea(l.c_str(), h);
+}
+
+const char *o_guion(const char *texto) {
+  return texto != nullptr ? texto : "-";
+}
+
+void escribe_pragma_usuario(ctxt_escritor *h, const std::string &texto, ctxt_func_escribe linea) {
+  linea("#if defined(_MSC_VER)", h);
+  linea(("#pragma comment(user, " + literal(texto) + ")").c_str(), h);
+  linea("#endif", h);
+}
+
+}  // namespace
+
+extern "C" {
+
+void utilagco_escribe_separacion_funciones(ctxt_escritor *h, ctxt_func_escribe linea) {
+  if (!VERBIX_NO_NULO(h) || !VERBIX_NO_NULO(linea)) return;
+  static constexpr char kSeparador[] =
+      "/*************************************************************"
+      "***************/";
+  static_assert(sizeof kSeparador == 79, "/ + 76 * + /");
+  linea("", h);
+  linea(kSeparador, h);
+  linea("", h);
+}
+
+void utilagco_escribe_include(ctxt_escritor *h, const char *nombre_fichero,
+                              ctxt_func_escribe linea) {
+  if (!VERBIX_NO_NULO(h) || !VERBIX_NO_NULO(nombre_fichero) || !VERBIX_NO_NULO(linea)) return;
+  protegido(
+      [&] { escribe_include(h, nombre_fichero, linea, "include_escribible(nombre_fichero)"); });
+}
+
+void utilagco_escribe_include_con_ext(ctxt_escritor *h, const char *nombre, const char *extension,
+                                      ctxt_func_escribe linea) {
+  if (!VERBIX_NO_NULO(h) || !VERBIX_NO_NULO(nombre) || !VERBIX_NO_NULO(extension) ||
+      !VERBIX_NO_NULO(linea)) {
+    return;
+  }
+  protegido([&] {
+    std::string compuesto = nombre;
+    if (extension[0] != '\0' && std::strcmp(extension, ".") != 0) {
+      if (extension[0] != '.') compuesto += '.';
+      compuesto += extension;
+    }
+    escribe_include(h, compuesto, linea, "include_escribible(nombre.extension)");
+  });
+}
+
+void utilagco_escribe_pragma_version(ctxt_escritor *h, const char *version, ctxt_func_escribe linea,
+                                     ctxt_func_escribe en_linea) {
+  if (!VERBIX_NO_NULO(h) || !VERBIX_NO_NULO(version) || !VERBIX_NO_NULO(linea) ||
+      !VERBIX_NO_NULO(en_linea)) {
+    return;
+  }
+  protegido([&] {
+    std::string l = literal(std::string("version ") + version);
+    linea("#if defined(_MSC_VER)", h);
+    en_linea("#pragma comment(user, ", h);
+    en_linea(l.c_str(), h);
+    linea(")", h);
+    linea("#endif", h);
+  });
+}
+
+void utilagco_escribe_pragma_acceso_fichero(ctxt_escritor *h, const char *fichero, uint32_t valor,
+                                            const char *unidad_red, ctxt_func_escribe linea) {
+  if (!VERBIX_NO_NULO(h) || !VERBIX_NO_NULO(linea)) return;
+  protegido([&] {
+    escribe_pragma_usuario(h,
+                           std::string("acceso_fichero ") + o_guion(unidad_red) + " " +
+                               o_guion(fichero) + " " + std::to_string(valor),
+                           linea);
+  });
+}
+
+void utilagco_escribe_pragma_acceso_linea_fichero(ctxt_escritor *h, const char *fichero,
+                                                  uint32_t valor1, uint32_t valor2,
+                                                  const char *unidad_red, ctxt_func_escribe linea) {
+  if (!VERBIX_NO_NULO(h) || !VERBIX_NO_NULO(linea)) return;
+  protegido([&] {
+    escribe_pragma_usuario(h,
+                           std::string("acceso_linea_fichero ") + o_guion(unidad_red) + " " +
+                               o_guion(fichero) + " " + std::to_string(valor1) + " " +
+                               std::to_string(valor2),
+                           linea);
+  });
+}
+
+void utilagco_escribe_pragma_message(ctxt_escritor *h, const char *mensaje,
+                                     ctxt_func_escribe linea) {
+  if (!VERBIX_NO_NULO(h) || !VERBIX_NO_NULO(mensaje) || !VERBIX_NO_NULO(linea)) return;
+  protegido([&] { linea(("#pragma message(" + literal(mensaje) + ")").c_str(), h); });
+}
+
+void utilagco_escribe_error(ctxt_escritor *h, const char *texto, ctxt_func_escribe linea) {
+  if (!VERBIX_NO_NULO(h) || !VERBIX_NO_NULO(texto) || !VERBIX_NO_NULO(linea)) return;
+  protegido([&] { linea(("#error " + literal(texto)).c_str(), h); });
+}
+
+void utilagco_escribe_macro_dll(ctxt_escritor *h, const char *proyecto,
+                                ctxt_func_escribe en_linea) {
+  if (!VERBIX_NO_NULO(h) || !VERBIX_NO_NULO(proyecto) || !VERBIX_NO_NULO(en_linea)) return;
+  protegido([&] { en_linea(("DLL_" + identificador(proyecto, true)).c_str(), h); });
+}
+
+void utilagco_escribe_define_unsigned_long(ctxt_escritor *h, const char *nombre, uint32_t valor,
+                                           ctxt_func_escribe linea, ctxt_func_escribe en_linea) {
+  if (!VERBIX_NO_NULO(h) || !VERBIX_NO_NULO(nombre) || !VERBIX_NO_NULO(linea) ||
+      !VERBIX_NO_NULO(en_linea)) {
+    return;
+  }
+  protegido([&] {
+    std::string n = identificador(nombre, false);
+    if (!verbix::comprueba(definible(n), "macro_definible(nombre)", __LINE__)) return;
+    en_linea("#define ", h);
+    linea((n + " " + std::to_string(valor) + "UL").c_str(), h);
+  });
+}
+
+void utilagco_escribe_define_macro_mayusculas(ctxt_escritor *h, const char *nombre,
+                                              ctxt_func_escribe linea, ctxt_func_escribe en_linea) {
+  if (!VERBIX_NO_NULO(h) || !VERBIX_NO_NULO(nombre) || !VERBIX_NO_NULO(linea) ||
+      !VERBIX_NO_NULO(en_linea)) {
+    return;
+  }
+  protegido([&] {
+    std::string n = identificador(nombre, true);
+    if (!verbix::comprueba(definible(n), "macro_definible(nombre)", __LINE__)) return;
+    en_linea("#define ", h);
+    linea(n.c_str(), h);
+  });
+}
+
+void utilagco_escribe_uso_macro_recurso_mayusculas(ctxt_escritor *h, const char *nombre,
+                                                   ctxt_func_escribe linea) {
+  if (!VERBIX_NO_NULO(h) || !VERBIX_NO_NULO(nombre) || !VERBIX_NO_NULO(linea)) return;
+  protegido([&] { linea(("RECURSO(" + identificador(nombre, true) + ")").c_str(), h); });
+}
+
+void utilagco_escribe_msglocal_original(ctxt_escritor *h, uint32_t valor,
+                                        ctxt_func_escribe en_linea) {
+  if (!VERBIX_NO_NULO(h) || !VERBIX_NO_NULO(en_linea)) return;
+  protegido([&] { en_linea(("MSGLOCAL_ORIGINAL(" + std::to_string(valor) + "U)").c_str(), h); });
+}
+
+void utilagco_escribe_msg_original(ctxt_escritor *h, uint32_t valor1, uint32_t valor2,
+                                   ctxt_func_escribe en_linea) {
+  if (!VERBIX_NO_NULO(h) || !VERBIX_NO_NULO(en_linea)) return;
+  protegido([&] {
+    en_linea(
+        ("MSG_ORIGINAL(" + std::to_string(valor1) + "U, " + std::to_string(valor2) + "U)").c_str(),
+        h);
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,403 @@
+// verbix_test.cpp - the exact wording of every code-writing primitive, the
+// writer each line goes through, the escaping of literals, and what bad
+// input gives.
+#include "verbix.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "quibtxt.h"
+#include "soporte.h"
+
+namespace {
+
+// Recording writers: the handle is a std::string that receives L[text]
+// for each line written and I[text] for each inline text.
+void graba_linea(const char *texto, ctxt_escritor *h) {
+  reinterpret_cast<std::string *>(h)->append("L[").append(texto).append("]");
+}
+void graba_en_linea(const char *texto, ctxt_escritor *h) {
+  reinterpret_cast<std::string *>(h)->append("I[").append(texto).append("]");
+}
+constexpr ctxt_func_escribe L = graba_linea;
+constexpr ctxt_func_escribe I = graba_en_linea;
+
+using Llamada = void (*)(ctxt_escritor *h);
+
+std::string graba(Llamada llamada) {
+  std::string s;
+  llamada(reinterpret_cast<ctxt_escritor *>(&s));
+  return s;
+}
+
+struct Caso {
+  const char *nombre;
+  Llamada llamada;
+  std::string esperado;
+};
+
+const std::string kEstrellas(76, '*');
+const std::string kPragma = "L[#if defined(_MSC_VER)]";
+const std::string kFinPragma = "L[#endif]";
+
+TEST(VerbixPrimitivas, EscribenLaRedaccionDocumentada) {
+  const Caso casos[] = {
+      {"separacion", [](ctxt_escritor *h) { utilagco_escribe_separacion_funciones(h, L); },
+       "L[]L[/" + kEstrellas + "/]L[]"},
+      {"include", [](ctxt_escritor *h) { utilagco_escribe_include(h, "cab.h", L); },
+       "L[#include \"cab.h\"]"},
+      {"include <>", [](ctxt_escritor *h) { utilagco_escribe_include(h, "<stdio.h>", L); },
+       "L[#include <stdio.h>]"},
+      {"include barras",
+       [](ctxt_escritor *h) { utilagco_escribe_include(h, "c:\\obra\\sub\\cab.h", L); },
+       "L[#include \"c:/obra/sub/cab.h\"]"},
+      {"include <> barras", [](ctxt_escritor *h) { utilagco_escribe_include(h, "<sys\\t.h>", L); },
+       "L[#include <sys/t.h>]"},
+      {"include < suelto", [](ctxt_escritor *h) { utilagco_escribe_include(h, "<a.h", L); },
+       "L[#include \"<a.h\"]"},
+      {"include > entre comillas",
+       [](ctxt_escritor *h) { utilagco_escribe_include(h, "a>b.h", L); }, "L[#include \"a>b.h\"]"},
+      {"include ?? sin trigrafo",
+       [](ctxt_escritor *h) { utilagco_escribe_include(h, "a??b.h", L); },
+       "L[#include \"a??b.h\"]"},
+      {"include byte alto", [](ctxt_escritor *h) { utilagco_escribe_include(h, "\xe9.h", L); },
+       "L[#include \"\xe9.h\"]"},
+      {"con_ext", [](ctxt_escritor *h) { utilagco_escribe_include_con_ext(h, "cab", "h", L); },
+       "L[#include \"cab.h\"]"},
+      {"con_ext punto",
+       [](ctxt_escritor *h) { utilagco_escribe_include_con_ext(h, "cab", ".h", L); },
+       "L[#include \"cab.h\"]"},
+      {"con_ext vacia", [](ctxt_escritor *h) { utilagco_escribe_include_con_ext(h, "cab", "", L); },
+       "L[#include \"cab\"]"},
+      {"con_ext solo punto",
+       [](ctxt_escritor *h) { utilagco_escribe_include_con_ext(h, "cab", ".", L); },
+       "L[#include \"cab\"]"},
+      {"con_ext barras",
+       [](ctxt_escritor *h) { utilagco_escribe_include_con_ext(h, "d\\cab", "hpp", L); },
+       "L[#include \"d/cab.hpp\"]"},
+      {"version", [](ctxt_escritor *h) { utilagco_escribe_pragma_version(h, "1.0", L, I); },
+       kPragma + "I[#pragma comment(user, ]I[\"version 1.0\"]L[)]" + kFinPragma},
+      {"version escapada",
+       [](ctxt_escritor *h) { utilagco_escribe_pragma_version(h, "\"?\?=\\", L, I); },
+       kPragma + "I[#pragma comment(user, ]I[\"version \\\"?\\?=\\\\\"]L[)]" + kFinPragma},
+      {"acceso",
+       [](ctxt_escritor *h) { utilagco_escribe_pragma_acceso_fichero(h, "f.c", 7, "NODO", L); },
+       kPragma + "L[#pragma comment(user, \"acceso_fichero NODO f.c 7\")]" + kFinPragma},
+      {"acceso nulos",
+       [](ctxt_escritor *h) {
+         utilagco_escribe_pragma_acceso_fichero(h, nullptr, 4294967295u, nullptr, L);
+       },
+       kPragma + "L[#pragma comment(user, \"acceso_fichero - - 4294967295\")]" + kFinPragma},
+      {"acceso escapado",
+       [](ctxt_escritor *h) { utilagco_escribe_pragma_acceso_fichero(h, "c:\\x.c", 0, "u", L); },
+       kPragma + "L[#pragma comment(user, \"acceso_fichero u c:\\\\x.c 0\")]" + kFinPragma},
+      {"acceso linea",
+       [](ctxt_escritor *h) {
+         utilagco_escribe_pragma_acceso_linea_fichero(h, "f.c", 1, 4294967295u, "NODO", L);
+       },
+       kPragma + "L[#pragma comment(user, \"acceso_linea_fichero NODO f.c 1 4294967295\")]" +
+           kFinPragma},
+      {"acceso linea nulos",
+       [](ctxt_escritor *h) {
+         utilagco_escribe_pragma_acceso_linea_fichero(h, nullptr, 2, 3, nullptr, L);
+       },
+       kPragma + "L[#pragma comment(user, \"acceso_linea_fichero - - 2 3\")]" + kFinPragma},
+      {"message", [](ctxt_escritor *h) { utilagco_escribe_pragma_message(h, "a\nb", L); },
+       "L[#pragma message(\"a\\nb\")]"},
+      {"error", [](ctxt_escritor *h) { utilagco_escribe_error(h, "no \"x\"", L); },
+       "L[#error \"no \\\"x\\\"\"]"},
+      {"error vacio", [](ctxt_escritor *h) { utilagco_escribe_error(h, "", L); }, "L[#error \"\"]"},
+      {"macro_dll", [](ctxt_escritor *h) { utilagco_escribe_macro_dll(h, "mi proyecto", I); },
+       "I[DLL_MI_PROYECTO]"},
+      {"macro_dll signos", [](ctxt_escritor *h) { utilagco_escribe_macro_dll(h, "a_b-C.d9", I); },
+       "I[DLL_A_B_C_D9]"},
+      {"macro_dll cifra", [](ctxt_escritor *h) { utilagco_escribe_macro_dll(h, "9 vidas", I); },
+       "I[DLL__9_VIDAS]"},
+      {"macro_dll byte alto",
+       [](ctxt_escritor *h) { utilagco_escribe_macro_dll(h, "a\xc3\xb1o", I); }, "I[DLL_A__O]"},
+      {"macro_dll vacio", [](ctxt_escritor *h) { utilagco_escribe_macro_dll(h, "", I); },
+       "I[DLL_]"},
+      {"define ul",
+       [](ctxt_escritor *h) {
+         utilagco_escribe_define_unsigned_long(h, "mi valor", 4294967295u, L, I);
+       },
+       "I[#define ]L[mi_valor 4294967295UL]"},
+      {"define ul cero",
+       [](ctxt_escritor *h) { utilagco_escribe_define_unsigned_long(h, "Max", 0, L, I); },
+       "I[#define ]L[Max 0UL]"},
+      {"define ul cifra",
+       [](ctxt_escritor *h) { utilagco_escribe_define_unsigned_long(h, "9a", 12, L, I); },
+       "I[#define ]L[_9a 12UL]"},
+      {"define ul _minuscula",
+       [](ctxt_escritor *h) { utilagco_escribe_define_unsigned_long(h, "_abc", 1, L, I); },
+       "I[#define ]L[_abc 1UL]"},
+      {"define mayusculas",
+       [](ctxt_escritor *h) { utilagco_escribe_define_macro_mayusculas(h, "mi-macro.h", L, I); },
+       "I[#define ]L[MI_MACRO_H]"},
+      {"define mayusculas defined",
+       [](ctxt_escritor *h) { utilagco_escribe_define_macro_mayusculas(h, "defined", L, I); },
+       "I[#define ]L[DEFINED]"},
+      {"recurso",
+       [](ctxt_escritor *h) { utilagco_escribe_uso_macro_recurso_mayusculas(h, "icono.ppal", L); },
+       "L[RECURSO(ICONO_PPAL)]"},
+      {"recurso reservado",
+       [](ctxt_escritor *h) { utilagco_escribe_uso_macro_recurso_mayusculas(h, "__x", L); },
+       "L[RECURSO(__X)]"},
+      {"recurso vacio",
+       [](ctxt_escritor *h) { utilagco_escribe_uso_macro_recurso_mayusculas(h, "", L); },
+       "L[RECURSO()]"},
+      {"msglocal", [](ctxt_escritor *h) { utilagco_escribe_msglocal_original(h, 0, I); },
+       "I[MSGLOCAL_ORIGINAL(0U)]"},
+      {"msglocal maximo",
+       [](ctxt_escritor *h) { utilagco_escribe_msglocal_original(h, 4294967295u, I); },
+       "I[MSGLOCAL_ORIGINAL(4294967295U)]"},
+      {"msg", [](ctxt_escritor *h) { utilagco_escribe_msg_original(h, 12, 4294967295u, I); },
+       "I[MSG_ORIGINAL(12U, 4294967295U)]"},
+  };
+  prueba::CapturaInformes informes;
+  const prueba::Vivos antes = prueba::vivos();
+  for (const Caso &c : casos) EXPECT_EQ(graba(c.llamada), c.esperado) << c.nombre;
+  EXPECT_EQ(prueba::vivos(), antes);
+  EXPECT_EQ(informes.cuantos(), 0u);
+}
+
+// The real text writers fit the writer parameters.
+TEST(VerbixPrimitivas, EscribenConLosEscritoresDeTexto) {
+  std::string texto = prueba::escribe_en_memoria([](ctxt_escritor *h) {
+    utilagco_escribe_separacion_funciones(h, ctxt_escr_string);
+    utilagco_escribe_define_macro_mayusculas(h, "x", ctxt_escr_string,
+                                             ctxt_escr_string_sin_salto_de_linea);
+  });
+  EXPECT_EQ(texto, "\n/" + kEstrellas + "/\n\n#define X\n");
+}
+
+struct Rechazo {
+  const char *nombre;
+  Llamada llamada;
+  const char *expresion;
+};
+
+TEST(VerbixPrimitivas, LoQueNoPuedenEscribirSeInformaYNoSeEscribe) {
+  const Rechazo casos[] = {
+      {"include vacio", [](ctxt_escritor *h) { utilagco_escribe_include(h, "", L); },
+       "include_escribible(nombre_fichero)"},
+      {"include <>", [](ctxt_escritor *h) { utilagco_escribe_include(h, "<>", L); },
+       "include_escribible(nombre_fichero)"},
+      {"include comillas", [](ctxt_escritor *h) { utilagco_escribe_include(h, "a\"b.h", L); },
+       "include_escribible(nombre_fichero)"},
+      {"include tabulador", [](ctxt_escritor *h) { utilagco_escribe_include(h, "a\tb.h", L); },
+       "include_escribible(nombre_fichero)"},
+      {"include salto", [](ctxt_escritor *h) { utilagco_escribe_include(h, "a.h\n", L); },
+       "include_escribible(nombre_fichero)"},
+      {"include 0x7F", [](ctxt_escritor *h) { utilagco_escribe_include(h, "a\x7f.h", L); },
+       "include_escribible(nombre_fichero)"},
+      {"include > en <>", [](ctxt_escritor *h) { utilagco_escribe_include(h, "<a>b.h>", L); },
+       "include_escribible(nombre_fichero)"},
+      {"include trigrafo", [](ctxt_escritor *h) { utilagco_escribe_include(h, "a?\?=b.h", L); },
+       "include_escribible(nombre_fichero)"},
+      {"include trigrafo de barra",
+       [](ctxt_escritor *h) { utilagco_escribe_include(h, "a?\?\\b.h", L); },
+       "include_escribible(nombre_fichero)"},
+      {"include trigrafo en <>",
+       [](ctxt_escritor *h) { utilagco_escribe_include(h, "<a?\?-.h>", L); },
+       "include_escribible(nombre_fichero)"},
+      {"include nulo", [](ctxt_escritor *h) { utilagco_escribe_include(h, nullptr, L); },
+       "(nombre_fichero) != NULL"},
+      {"con_ext vacio", [](ctxt_escritor *h) { utilagco_escribe_include_con_ext(h, "", "", L); },
+       "include_escribible(nombre.extension)"},
+      {"con_ext comillas",
+       [](ctxt_escritor *h) { utilagco_escribe_include_con_ext(h, "a", "h\"", L); },
+       "include_escribible(nombre.extension)"},
+      {"con_ext nombre nulo",
+       [](ctxt_escritor *h) { utilagco_escribe_include_con_ext(h, nullptr, "h", L); },
+       "(nombre) != NULL"},
+      {"con_ext extension nula",
+       [](ctxt_escritor *h) { utilagco_escribe_include_con_ext(h, "a", nullptr, L); },
+       "(extension) != NULL"},
+      {"version nula", [](ctxt_escritor *h) { utilagco_escribe_pragma_version(h, nullptr, L, I); },
+       "(version) != NULL"},
+      {"message nulo", [](ctxt_escritor *h) { utilagco_escribe_pragma_message(h, nullptr, L); },
+       "(mensaje) != NULL"},
+      {"error nulo", [](ctxt_escritor *h) { utilagco_escribe_error(h, nullptr, L); },
+       "(texto) != NULL"},
+      {"macro_dll nulo", [](ctxt_escritor *h) { utilagco_escribe_macro_dll(h, nullptr, I); },
+       "(proyecto) != NULL"},
+      {"define ul vacio",
+       [](ctxt_escritor *h) { utilagco_escribe_define_unsigned_long(h, "", 1, L, I); },
+       "macro_definible(nombre)"},
+      {"define ul defined",
+       [](ctxt_escritor *h) { utilagco_escribe_define_unsigned_long(h, "defined", 1, L, I); },
+       "macro_definible(nombre)"},
+      {"define ul __LINE__",
+       [](ctxt_escritor *h) { utilagco_escribe_define_unsigned_long(h, "__LINE__", 1, L, I); },
+       "macro_definible(nombre)"},
+      {"define ul _Pragma",
+       [](ctxt_escritor *h) { utilagco_escribe_define_unsigned_long(h, "_Pragma", 1, L, I); },
+       "macro_definible(nombre)"},
+      {"define ul __ tras signos",
+       [](ctxt_escritor *h) { utilagco_escribe_define_unsigned_long(h, ".-x", 1, L, I); },
+       "macro_definible(nombre)"},
+      {"define ul nulo",
+       [](ctxt_escritor *h) { utilagco_escribe_define_unsigned_long(h, nullptr, 1, L, I); },
+       "(nombre) != NULL"},
+      {"define mayusculas vacio",
+       [](ctxt_escritor *h) { utilagco_escribe_define_macro_mayusculas(h, "", L, I); },
+       "macro_definible(nombre)"},
+      {"define mayusculas _x",
+       [](ctxt_escritor *h) { utilagco_escribe_define_macro_mayusculas(h, "_win32", L, I); },
+       "macro_definible(nombre)"},
+      {"define mayusculas __va_args__",
+       [](ctxt_escritor *h) { utilagco_escribe_define_macro_mayusculas(h, "__va_args__", L, I); },
+       "macro_definible(nombre)"},
+      {"recurso nulo",
+       [](ctxt_escritor *h) { utilagco_escribe_uso_macro_recurso_mayusculas(h, nullptr, L); },
+       "(nombre) != NULL"},
+      {"manejador nulo", [](ctxt_escritor *) { utilagco_escribe_separacion_funciones(nullptr, L); },
+       "(h) != NULL"},
+      {"manejador nulo en include",
+       [](ctxt_escritor *) { utilagco_escribe_include(nullptr, "a.h", L); }, "(h) != NULL"},
+      {"escritor de linea nulo",
+       [](ctxt_escritor *h) { utilagco_escribe_separacion_funciones(h, nullptr); },
+       "(linea) != NULL"},
+      {"escritor en linea nulo",
+       [](ctxt_escritor *h) { utilagco_escribe_pragma_version(h, "1", L, nullptr); },
+       "(en_linea) != NULL"},
+      {"acceso sin escritor",
+       [](ctxt_escritor *h) { utilagco_escribe_pragma_acceso_fichero(h, "f", 1, "u", nullptr); },
+       "(linea) != NULL"},
+      {"msg sin escritor",
+       [](ctxt_escritor *h) { utilagco_escribe_msg_original(h, 1, 2, nullptr); },
+       "(en_linea) != NULL"},
+  };
+  for (const Rechazo &c : casos) {
+    prueba::CapturaInformes informes;
+    EXPECT_EQ(graba(c.llamada), "") << c.nombre;
+    ASSERT_EQ(informes.cuantos(), 1u) << c.nombre;
+    EXPECT_EQ(informes.informes()[0].expresion, c.expresion) << c.nombre;
+    EXPECT_EQ(informes.informes()[0].ubicacion, "verbix") << c.nombre;
+  }
+}
+
+struct Cita {
+  std::string texto;
+  std::string literal;
+};
+
+std::string estrecho(const std::string &t) {
+  return prueba::toma(utilagco_dame_cadena_entrecomillada(t.c_str()));
+}
+std::string ancho(const std::string &t) {
+  return prueba::toma(utilagco_dame_cadena_u_entrecomillada(t.c_str()));
+}
+
+TEST(VerbixLiterales, EstrechoEscapaLoDocumentado) {
+  const Cita casos[] = {
+      {"", R"("")"},
+      {"abc 123", R"("abc 123")"},
+      {"a\"b\\c", R"("a\"b\\c")"},
+      {"\a\b\f\n\r\t\v", R"("\a\b\f\n\r\t\v")"},
+      {"\x01\x1b\x1f\x7f", R"("\001\033\037\177")"},
+      {"\x80\xa0\xff", R"("\200\240\377")"},
+      {"\x01"
+       "2\x7f"
+       "7",
+       R"("\0012\1777")"},
+      {"?\?=?\?(?\?/?\?)?\?'?\?<?\?!?\?>?\?-", R"("?\?=?\?(?\?/?\?)?\?'?\?<?\?!?\?>?\?-")"},
+      {"???", R"("?\?\?")"},
+      {"?a?b?", R"("?a?b?")"},
+      {"?\"?", R"("?\"?")"},
+      {" ~$@`'", R"(" ~$@`'")"},
+  };
+  for (const Cita &c : casos) EXPECT_EQ(estrecho(c.texto), c.literal) << c.literal;
+}
+
+TEST(VerbixLiterales, AnchoEscapaLoDocumentado) {
+  std::vector<Cita> casos = {
+    {"", R"(L"")"},
+    {"abc 123", R"(L"abc 123")"},
+    {"a\"b\\c\n\t?\?=?", R"(L"a\"b\\c\n\t?\?=?")"},
+    {"\x01"
+     "7\x1f\x7f"
+     "0",
+     R"(L"\0017\037\1770")"},
+#if defined(_WIN32)
+    // The narrow text is in code page 1252 here.
+    {"\xe9", R"(L"\u00E9")"},
+    {"\xe9"
+     "A",
+     R"(L"\u00E9A")"},
+    {"\xa0\xff", R"(L"\u00A0\u00FF")"},
+    {"\x80\x9f", R"(L"\u20AC\u0178")"},
+#else
+    // The narrow text is UTF-8 here.
+    {"\xc3\xa9", R"(L"\u00E9")"},
+    {"\xc3\xa9"
+     "A",
+     R"(L"\u00E9A")"},
+    {"\xc2\x80\xc2\x9f"
+     "1\xc2\xa0",
+     R"(L"\200\2371\u00A0")"},
+    {"\xe2\x82\xac\xef\xbf\xbf", R"(L"\u20AC\uFFFF")"},
+    {"\xf0\x9f\x98\x80"
+     "F",
+     R"(L"\U0001F600F")"},
+    {"\xf4\x8f\xbf\xbf", R"(L"\U0010FFFF")"},
+    {"\xff", R"(L"\uFFFD")"},
+#endif
+  };
+  for (const Cita &c : casos) EXPECT_EQ(ancho(c.texto), c.literal) << c.literal;
+}
+
+TEST(VerbixLiterales, TextoNuloSeInformaYDaElLiteralVacio) {
+  prueba::CapturaInformes informes;
+  const prueba::Vivos antes = prueba::vivos();
+  EXPECT_EQ(prueba::toma(utilagco_dame_cadena_entrecomillada(nullptr)), "\"\"");
+  EXPECT_EQ(prueba::toma(utilagco_dame_cadena_u_entrecomillada(nullptr)), "L\"\"");
+  EXPECT_EQ(prueba::vivos(), antes);
+  EXPECT_EQ(informes.expresiones(),
+            (std::vector<std::string>{"(texto) != NULL", "(texto) != NULL"}));
+}
+
+// Each call releases every temporary (the wide conversion included).
+TEST(VerbixLiterales, NoDejanNadaVivo) {
+  const prueba::Vivos antes = prueba::vivos();
+  std::string largo(5000, '\xe9');
+  estrecho(largo);
+  ancho(largo);
+  ancho("a");
+  EXPECT_EQ(prueba::vivos(), antes);
+}
+
+struct Compuesto {
+  const char *primera, *segunda, *esperado;
+};
+
+TEST(VerbixNombres, CompuestoEnMinusculas) {
+  const Compuesto casos[] = {
+      {"compilacion_en", "Planos", "compilacion_en_planos"},
+      {"a_", "B", "a_b"},
+      {"A", "_b", "a_b"},
+      {"a_", "_b", "a__b"},
+      {"", "B", "b"},
+      {"A", "", "a"},
+      {"", "", ""},
+      {"Mi-Obra", "C D.\xc3\x81", "mi-obra_c d.\xc3\x81"},
+  };
+  prueba::CapturaInformes informes;
+  for (const Compuesto &c : casos) {
+    char *r = utilagco_nombre_compuesto_en_minusculas(c.primera, c.segunda);
+    ASSERT_NE(r, nullptr);
+    EXPECT_STREQ(r, c.esperado) << c.primera << " + " << c.segunda;
+    if (r[0] != '\0') r[0] = 'z';  // writable
+    prueba::toma(r);
+  }
+  EXPECT_EQ(informes.cuantos(), 0u);
+  EXPECT_EQ(prueba::toma(utilagco_nombre_compuesto_en_minusculas(nullptr, "X")), "x");
+  EXPECT_EQ(prueba::toma(utilagco_nombre_compuesto_en_minusculas("X", nullptr)), "x");
+  EXPECT_EQ(informes.expresiones(),
+            (std::vector<std::string>{"(primera) != NULL", "(segunda) != NULL"}));
+}
+
+}  // namespace

@@ -2,37 +2,61 @@
  * quibio.h - files and memory files.
  *
  * Files (lc_fichero) are opened by a wide name: real UTF-16 names on
- * Windows (_wfopen), UTF-8 names on Linux.  Modes: "rb" and "rt" read an
- * existing file; "w+b" and "w+t" write a file that replaces its target.
- * Text mode reads CR LF as LF and writes LF on every platform, so an
- * editable file is the same on both and a file saved with CR LF reads the
- * same.
+ * Windows (_wfopen), UTF-8 names on Linux (a lone surrogate becomes
+ * U+FFFD there).  Modes, exactly: "rb" and "rt" read an existing file;
+ * "w+b" and "w+t" write a file that replaces its target (created when
+ * missing).  Any other mode is reported and gives NULL.  Text mode reads
+ * CR LF as LF (a CR not followed by LF stays) and writes LF as it is, on
+ * every platform, so an editable file is the same on both and a file
+ * saved with CR LF reads the same.  Reading and writing are buffered;
+ * long reads and writes go straight between the caller's memory and the
+ * system.
  *
  * Atomic replacement: a file opened for writing is written to a temporary
- * beside its target; closing it flushes the temporary and renames it over
- * the target, so a reader sees either the old file or the new one whole.
- * When a write failed, or its writer marked the file as failed
+ * beside its target (same folder, named "." + the target's name + a
+ * unique suffix + ".tmp", created exclusively); closing it flushes the
+ * temporary to disk (fflush, then fsync or FlushFileBuffers) and renames
+ * it over the target (rename; MoveFileExW with MOVEFILE_REPLACE_EXISTING
+ * | MOVEFILE_WRITE_THROUGH), so a reader sees either the old file or the
+ * new one whole.  When a write failed, or the file was marked failed
  * (lc_marca_fallo, as a registration context does when it meets an
  * error), closing removes the temporary and the old file stays untouched.
+ * As with "w+", opening for writing fails when the target is a folder or
+ * is read-only (on Linux also when it is not a regular file); a
+ * replacement keeps the old file's permissions (Linux), and a symbolic
+ * link keeps pointing at the file it named, which is the one replaced.
  *
  * The closing at the end (lc_fclose_al_final) is the plain closing plus a
  * check that the work on the file ended where the file ends: for a file
  * read, that everything was consumed (bytes left unread are reported and
  * make the closing fail); for a file written, it is the plain closing.
  *
- * Memory files (fichmem) hold bytes in memory, grow as they are written,
- * and are read back whole.  fichmem_calcula_crc32 is the standard CRC-32
- * (the zlib polynomial, reflected, initial and final complement: check
- * value 0xCBF43926 for "123456789"), with a carry-less multiplication path
- * chosen at run time on x86 processors that have it and a slicing-by-8
- * table fallback.
+ * Memory files (fichmem) hold bytes in memory, grow as they are written
+ * (the capacity doubles: appends cost amortised constant time per byte;
+ * at most UINT32_MAX bytes), and are read back whole.
+ * fichmem_calcula_crc32 is the standard CRC-32 (the zlib polynomial,
+ * reflected, initial and final complement: check value 0xCBF43926 for
+ * "123456789"), by carry-less multiplication folding chosen at run time
+ * on x86 processors that have it (VPCLMULQDQ with AVX2, else PCLMULQDQ
+ * with SSE4.1) and a slicing-by-8 table fallback.
  *
- * Reports: a file that cannot be opened is reported through error_interno
- * with the caller's location and line, and NULL comes back.  NULL handles
- * are reported and the call does nothing (results 0).
+ * Reports (error_interno):
+ *  - about a file itself: a file that cannot be opened (bad mode, NULL
+ *    name or mode included), a write that could not be committed, bytes
+ *    left unread at the closing at the end.  These carry the location and
+ *    line that the caller gave f_lc_fopen_u, and the file's name in the
+ *    text, e.g. no se puede abrir "datos.bin" (rb): No such file or
+ *    directory.  A failure only marked by lc_marca_fallo is not reported
+ *    again: whoever marked it reported it.
+ *  - about bad arguments to quibio's functions: NULL handles or pointers,
+ *    a read on a file opened for writing and the other way round.  These
+ *    carry the location "quibio" and the line of the check; the call does
+ *    nothing and gives 0 (FALSO, NULL).
  *
- * Live counts (ficheros_abiertos, fichmem_vivos) let tests prove that
- * nothing was left open or alive.
+ * Live counts (lc_num_ficheros_abiertos, fichmem_num_vivos) let tests
+ * prove that nothing was left open or alive.  Counts are process-wide
+ * and thread-safe; one file or memory file is used by one thread at a
+ * time.
  */
 #ifndef QUIBIO_H
 #define QUIBIO_H
@@ -46,32 +70,42 @@ typedef struct fichmem fichmem;
 
 /* ---- files ------------------------------------------------------------ */
 
+/* Opens nombre in modo (see above).  The handle, or NULL after a report
+ * with ubicacion and linea. */
 QB_API lc_fichero *f_lc_fopen_u(const qb_wchar *nombre, const qb_wchar *modo,
                                 const char *ubicacion, int linea);
 
-/* Closes the file (committing a write); 1 on success, 0 on any failure. */
+/* Closes the file and frees the handle; 1 on success, 0 on any failure:
+ * for a write, 1 only when the target was replaced; for a read, 0 when a
+ * read failed or the file was marked failed. */
 QB_API qb_logico lc_fclose(lc_fichero *fichero);
 
 /* The closing at the end (see above); 1 on success. */
 QB_API qb_logico lc_fclose_al_final(lc_fichero *fichero);
 
-/* Reads up to num bytes; the number read (less only at the end or on an
- * error). */
+/* Reads up to num bytes into destino; the number read (less only at the
+ * end or on an error; reaching the end is not an error). */
 QB_API uint32_t lc_fread(lc_fichero *fichero, void *destino, uint32_t num);
 
-/* Writes num bytes; 1 when all were written. */
+/* Writes num bytes (kept in the buffer or handed to the system); 1 when
+ * all were taken.  0, writing nothing, once the file failed or was
+ * marked failed.  NULL origen with num > 0 is reported and marks the file
+ * failed, so that the incomplete file is not committed. */
 QB_API qb_logico lc_fwrite(lc_fichero *fichero, const void *origen, uint32_t num);
 
 /* 1 when the file is open for reading, 0 for writing. */
 QB_API qb_logico lc_es_lectura(const lc_fichero *fichero);
 
-/* Bytes left to read from the current position (0 for a written file). */
+/* Bytes of the file left to read from the current position (0 for a
+ * written file).  In text mode a CR LF still to read counts two, so the
+ * count bounds what lc_fread gives from above. */
 QB_API uint64_t lc_bytes_restantes(lc_fichero *fichero);
 
 /* 1 once a read or write on the file failed, or it was marked failed. */
 QB_API qb_logico lc_hay_error(const lc_fichero *fichero);
 
-/* Marks a file being written as failed: its closing keeps the old file. */
+/* Marks a file being written as failed: its closing keeps the old file
+ * and gives 0.  On a file read, its closing gives 0. */
 QB_API void lc_marca_fallo(lc_fichero *fichero);
 
 /* Files open in the process. */
@@ -79,34 +113,57 @@ QB_API uint32_t lc_num_ficheros_abiertos(void);
 
 /* ---- memory files --------------------------------------------------- */
 
-/* A new empty memory file. */
+/* A new empty memory file (NULL only when memory ran out). */
 QB_API fichmem *fichmem_crea(void);
 
-/* A new memory file holding a copy of the num bytes at datos. */
+/* A new memory file holding a copy of the num bytes at datos (datos may
+ * be NULL when num is 0); NULL when memory ran out. */
 QB_API fichmem *fichmem_crea_de_bytes(const void *datos, uint32_t num);
 
-/* Appends num bytes; 1 when done (0 when memory ran out). */
+/* Appends num bytes; 1 when done, 0 when memory ran out or the length
+ * would pass UINT32_MAX (the content is then unchanged). */
 QB_API qb_logico fichmem_escribe(fichmem *fm, const void *datos, uint32_t num);
 
-/* The content (borrowed, valid until the next write) and its length. */
+/* The content (borrowed, valid until the next write; never NULL for a
+ * memory file, even an empty one) and its length. */
 QB_API const uint8_t *fichmem_datos(const fichmem *fm);
 QB_API uint32_t fichmem_longitud(const fichmem *fm);
 
-/* Destroys the memory file in *fm; *fm becomes NULL.  Nothing for NULL. */
+/* Destroys the memory file in *fm; *fm becomes NULL.  Nothing when *fm
+ * is NULL (fm itself NULL is reported). */
 QB_API void fichmem_destruye(fichmem **fm);
 
-/* 1 when both hold the same bytes (sizes compared first). */
+/* 1 when both hold the same bytes (sizes compared first, then memcmp).
+ * 0 when either is NULL (reported). */
 QB_API qb_logico fichmem_sonIguales(const fichmem *a, const fichmem *b);
 
-/* The CRC-32 of the content. */
+/* The CRC-32 of the content (0 for an empty memory file). */
 QB_API uint32_t fichmem_calcula_crc32(const fichmem *fm);
 
 /* Continues a CRC-32 over num more bytes, as zlib's crc32(crc, buf, len):
- * start with 0. */
+ * start with 0.  As in zlib, NULL datos gives 0 (reported when num > 0). */
 QB_API uint32_t quibio_crc32(uint32_t crc, const void *datos, uint32_t num);
 
 /* Memory files alive in the process. */
 QB_API uint32_t fichmem_num_vivos(void);
+
+/* ---- fault injection (for tests) ------------------------------------- */
+
+/* Makes the n-th operation of the kind named by operacion, counted from
+ * this call, fail once; n = 0 turns a pending failure of that kind off.
+ * The kinds:
+ *   "write"  - a write of a file's bytes to the system (each time its
+ *              buffer is handed over, the last one at closing included,
+ *              and each write of 64 KiB or more);
+ *   "flush"  - the flush to disk at the closing of a written file;
+ *   "rename" - the rename of the temporary over the target at closing;
+ *   "alloc"  - a growth of a memory file's storage (fichmem_escribe,
+ *              fichmem_crea_de_bytes).
+ * A failed write, flush or rename makes the closing remove the temporary
+ * and report, as a real failure would; a failed growth makes the call
+ * give 0 (NULL).  Counting is process-wide.  An unknown name is reported
+ * and changes nothing. */
+QB_API void quibio_falla_en(const char *operacion, uint32_t n);
 
 QB_END_DECLS
 

@@ -1,0 +1,126 @@
+// fichmem.cpp - memory files: growable byte buffers with a live count,
+// their comparison and their CRC-32.
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "crc32.h"
+#include "interno.h"
+#include "quibio.h"
+
+// A memory file: the bytes, how many are used and how many are reserved.
+struct fichmem {
+  uint8_t *datos;      // malloc'ed storage, NULL while nothing was reserved
+  uint32_t longitud;   // bytes held
+  uint32_t capacidad;  // bytes reserved at datos
+};
+
+namespace {
+
+std::atomic<uint32_t> vivos{0};
+
+// What fichmem_datos gives for a memory file that holds nothing: a valid
+// pointer, so that callers may pass it to memcmp or memcpy with length 0.
+const uint8_t kVacio[1] = {0};
+
+// Reserves room for at least minimo bytes, doubling the capacity so that
+// appends cost amortised constant time per byte.
+bool reserva(fichmem *fm, uint32_t minimo) {
+  if (minimo <= fm->capacidad) return true;
+  uint64_t nueva = fm->capacidad < 256 ? 256 : static_cast<uint64_t>(fm->capacidad) * 2;
+  if (nueva < minimo) nueva = minimo;
+  if (nueva > UINT32_MAX) nueva = UINT32_MAX;
+  if (quibio::debe_fallar(quibio::Operacion::reserva)) return false;
+  void *p = std::realloc(fm->datos, static_cast<size_t>(nueva));
+  if (p == nullptr) return false;
+  fm->datos = static_cast<uint8_t *>(p);
+  fm->capacidad = static_cast<uint32_t>(nueva);
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+fichmem *fichmem_crea(void) {
+  fichmem *fm = static_cast<fichmem *>(std::malloc(sizeof(fichmem)));
+  if (fm == nullptr) return nullptr;
+  *fm = fichmem{nullptr, 0, 0};
+  vivos.fetch_add(1, std::memory_order_relaxed);
+  return fm;
+}
+
+fichmem *fichmem_crea_de_bytes(const void *datos, uint32_t num) {
+  if (num > 0 && !QUIBIO_NO_NULO(datos)) return nullptr;
+  fichmem *fm = fichmem_crea();
+  if (fm == nullptr) return nullptr;
+  if (num > 0) {
+    if (!reserva(fm, num)) {
+      fichmem_destruye(&fm);
+      return nullptr;
+    }
+    std::memcpy(fm->datos, datos, num);
+    fm->longitud = num;
+  }
+  return fm;
+}
+
+qb_logico fichmem_escribe(fichmem *fm, const void *datos, uint32_t num) {
+  if (!QUIBIO_NO_NULO(fm)) return FALSO;
+  if (num == 0) return CIERTO;
+  if (!QUIBIO_NO_NULO(datos)) return FALSO;
+  if (num > UINT32_MAX - fm->longitud) return FALSO;  // the length would not fit
+  if (!reserva(fm, fm->longitud + num)) return FALSO;
+  std::memcpy(fm->datos + fm->longitud, datos, num);
+  fm->longitud += num;
+  return CIERTO;
+}
+
+const uint8_t *fichmem_datos(const fichmem *fm) {
+  if (!QUIBIO_NO_NULO(fm)) return nullptr;
+  return fm->datos != nullptr ? fm->datos : kVacio;
+}
+
+uint32_t fichmem_longitud(const fichmem *fm) {
+  if (!QUIBIO_NO_NULO(fm)) return 0;
+  return fm->longitud;
+}
+
+void fichmem_destruye(fichmem **fm) {
+  if (!QUIBIO_NO_NULO(fm)) return;
+  if (*fm == nullptr) return;
+  std::free((*fm)->datos);
+  std::free(*fm);
+  *fm = nullptr;
+  vivos.fetch_sub(1, std::memory_order_relaxed);
+}
+
+qb_logico fichmem_sonIguales(const fichmem *a, const fichmem *b) {
+  bool bien_a = QUIBIO_NO_NULO(a);
+  bool bien_b = QUIBIO_NO_NULO(b);
+  if (!bien_a || !bien_b) return FALSO;
+  if (a->longitud != b->longitud) return FALSO;
+  if (a->longitud == 0 || a == b) return CIERTO;
+  return std::memcmp(a->datos, b->datos, a->longitud) == 0 ? CIERTO : FALSO;
+}
+
+uint32_t fichmem_calcula_crc32(const fichmem *fm) {
+  if (!QUIBIO_NO_NULO(fm)) return 0;
+  return quibio::crc32::calcula(0, fm->datos != nullptr ? fm->datos : kVacio, fm->longitud);
+}
+
+uint32_t quibio_crc32(uint32_t crc, const void *datos, uint32_t num) {
+  if (datos == nullptr) {
+    // zlib's crc32(crc, NULL, 0) gives the initial value, 0.
+    if (num > 0) QUIBIO_NO_NULO(datos);
+    return 0;
+  }
+  return quibio::crc32::calcula(crc, datos, num);
+}
+
+uint32_t fichmem_num_vivos(void) {
+  return vivos.load(std::memory_order_relaxed);
+}
+
+}  // extern "C"

@@ -1,0 +1,40 @@
+// interno.h - what the files of quibio share: the location of its own
+// reports, the check macro, the narrow form of names for reports and the
+// fault injection counters.
+#ifndef QUIBIO_INTERNO_H
+#define QUIBIO_INTERNO_H
+
+#include <cstdint>
+#include <string>
+
+#include "qbassert.h"
+#include "qbtipos.h"
+
+namespace quibio {
+
+// Location text of the reports about bad arguments to quibio itself.
+constexpr const char *kUbicacion = "quibio";
+
+inline bool comprueba(bool cumple, const char *texto, int linea) {
+  if (!cumple) error_interno(texto, kUbicacion, linea);
+  return cumple;
+}
+
+// The steps that quibio_falla_en can make fail.
+enum class Operacion { escritura, vaciado, renombrado, reserva };
+
+// Counts one operation of the kind; true when this is the one that an
+// injected fault asked to fail.
+bool debe_fallar(Operacion op);
+
+// Wide text in the narrow form of a report (UTF-8 on Linux, the ANSI code
+// page on Windows).  NULL gives "(null)".
+std::string a_estrecho(const qb_wchar *texto);
+
+}  // namespace quibio
+
+#define QUIBIO_COMPRUEBA(cond, texto) \
+  (::quibio::comprueba(static_cast<bool>(cond), (texto), __LINE__))
+#define QUIBIO_NO_NULO(p) QUIBIO_COMPRUEBA((p) != nullptr, "(" #p ") != NULL")
+
+#endif

@@ -13,6 +13,9 @@ execute_process(COMMAND ${CMAKE_C_COMPILER} -print-file-name=libkernel32.a
 get_filename_component(_zundra_lib "${_zundra_kernel32}" DIRECTORY)
 get_filename_component(_zundra_root "${_zundra_lib}" DIRECTORY)
 set(CMAKE_FIND_ROOT_PATH "${_zundra_root}")
+# Prefixes given in CMAKE_PREFIX_PATH hold Windows packages (an installed
+# zundra, say): they are searched as they are, not under the root.
+list(APPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -10,7 +10,35 @@
 # the ordinary way on Linux and delay-loaded on Windows: the library links
 # a delay-import library made from each sibling's .def, so each sibling is
 # loaded on the first call that needs it.
+#
+# Installing: every library joins the export set zundraTargets (imported
+# as zundra::<NAME> through find_package(zundra)), its header goes to
+# <include>/zundra, and a pkg-config file <NAME>.pc to <lib>/pkgconfig.
+# On Windows the DLL goes to bin, its import library and its .def to lib,
+# and the DLL carries a version resource (cmake/version.rc.in).  On Linux
+# the library carries the soname lib<NAME>.so.<major> and finds its
+# siblings in its own folder once installed (RUNPATH $ORIGIN).
 set(ZUNDRA_EXPORT_LISTS "" CACHE INTERNAL "")
+include(GNUInstallDirs)
+if(WIN32)
+  enable_language(RC)
+endif()
+
+# The pkg-config files find the install prefix from their own folder, so
+# an installed tree (or an unpacked package) can move as a whole.
+set(ZUNDRA_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+if(NOT IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  file(RELATIVE_PATH _zundra_up "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+  string(REGEX REPLACE "/$" "" _zundra_up "${_zundra_up}")
+  set(ZUNDRA_PC_PREFIX "\${pcfiledir}/${_zundra_up}")
+endif()
+foreach(_zundra_dir LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${_zundra_dir}}")
+    set(ZUNDRA_PC_${_zundra_dir} "${CMAKE_INSTALL_${_zundra_dir}}")
+  else()
+    set(ZUNDRA_PC_${_zundra_dir} "\${prefix}/${CMAKE_INSTALL_${_zundra_dir}}")
+  endif()
+endforeach()
 
 function(zundra_add_library name)
   cmake_parse_arguments(A "" "DEF" "SOURCES;DEPENDS;SIBLINGS;PUBLIC_HEADERS;SYSTEM_LIBS" ${ARGN})
@@ -25,6 +53,7 @@ function(zundra_add_library name)
   set_target_properties(${name} PROPERTIES
     VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
     PUBLIC_HEADER "${A_PUBLIC_HEADERS}")
+  zundra_install_library(${name} "${def}" "${A_PUBLIC_HEADERS}" "${A_SIBLINGS}")
   if(WIN32)
     target_sources(${name} PRIVATE ${def})
     set_target_properties(${name} PROPERTIES PREFIX "" IMPORT_PREFIX "lib")
@@ -48,7 +77,13 @@ function(zundra_add_library name)
     set(vscript ${PROJECT_BINARY_DIR}/exports/${name}.map)
     file(WRITE ${vscript} "{\n  global:\n${globals}  local: *;\n};\n")
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${def})
-    target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--version-script=${vscript})
+    target_link_options(${name} PRIVATE -Wl,--version-script=${vscript})
+    # clang's sanitizer runtimes live in the executable, so a sanitized
+    # library leaves their symbols undefined; elsewhere every symbol must
+    # resolve when the library is linked.
+    if(NOT (ZUNDRA_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+      target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    endif()
   endif()
 endfunction()
 
@@ -70,4 +105,49 @@ function(zundra_delay_library name)
     DEPENDS ${def}
     COMMENT "Delay-import library of ${name}.dll")
   add_custom_target(${name}_delaylib DEPENDS ${out})
+endfunction()
+
+# Install rules, version resource and pkg-config file of library NAME
+# (export list DEF; HEADERS: its public headers, the first of which
+# gives the one-line summary; SIBLINGS: the siblings it calls).
+#
+# A library's callers also get its SIBLINGS (zundra: all twelve), in the
+# imported target and in the .pc file alike: zundra's functions hand out
+# and take the siblings' objects (strings, writers, lists, memory files),
+# so its callers use those libraries too.  The build links as before.
+function(zundra_install_library name def headers siblings)
+  set(ZUNDRA_SUMMARY "${name}")
+  list(GET headers 0 header)
+  get_filename_component(header "${header}" ABSOLUTE)
+  file(STRINGS "${header}" lines LIMIT_COUNT 4)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^ \\* [A-Za-z0-9_]+\\.h - (.+)\\.$")
+      set(ZUNDRA_SUMMARY "${CMAKE_MATCH_1}")
+      break()
+    endif()
+  endforeach()
+  install(TARGETS ${name} EXPORT zundraTargets
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zundra)
+  if(WIN32)
+    install(FILES ${def} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    set(ZUNDRA_RC_NAME ${name})
+    string(REPLACE "\"" "\"\"" ZUNDRA_RC_SUMMARY "${ZUNDRA_SUMMARY}")
+    set(rc ${PROJECT_BINARY_DIR}/version/${name}.rc)
+    configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/version.rc.in ${rc} @ONLY)
+    target_sources(${name} PRIVATE ${rc})
+  else()
+    set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  endif()
+
+  foreach(sib IN LISTS siblings)
+    target_link_libraries(${name} INTERFACE "$<INSTALL_INTERFACE:zundra::${sib}>")
+  endforeach()
+  set(ZUNDRA_PC_NAME ${name})
+  list(JOIN siblings " " ZUNDRA_PC_REQUIRES)
+  set(pc ${PROJECT_BINARY_DIR}/pkgconfig/${name}.pc)
+  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/zundra.pc.in ${pc} @ONLY)
+  install(FILES ${pc} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endfunction()

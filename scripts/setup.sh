@@ -7,9 +7,9 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ gcc make clang libclang-rt-14-dev libgtest-dev
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-          wine wine32:i386)
+          wine wine32:i386 pkg-config)
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(libbenchmark-dev zlib1g-dev libdeflate-dev libcereal-dev)
+  packages+=(libbenchmark-dev zlib1g-dev libdeflate-dev libcereal-dev python3)
 fi
 
 missing=()

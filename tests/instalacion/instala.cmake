@@ -1,0 +1,134 @@
+# Installs the build BUILD into PREFIX with cmake --install, checks the
+# layout, then builds the consumer program SOURCE against the installed
+# tree alone, twice: as a CMake project (find_package(zundra), the build's
+# generator and TOOLCHAIN) and with the flags pkg-config gives, and runs
+# each program (through RUN when given: wine for Windows).
+#   BUILD PREFIX WORK SOURCE GENERATOR MAKE_PROGRAM [TOOLCHAIN] VERSION
+#   LIBRARIES BINDIR LIBDIR INCLUDEDIR WINDOWS CC PKG_CONFIG OBJDUMP
+#   [SANITIZE] (the build's sanitizers, given to the consumer too)
+#   Windows: RUN (the emulator), VERSION_DLL (checks version resources)
+cmake_minimum_required(VERSION 3.25)
+
+function(ejecuta what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${rc}):\n${out}${err}")
+  endif()
+  set(salida "${out}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE ${PREFIX} ${WORK})
+ejecuta("cmake --install" ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX})
+
+# ---- layout -----------------------------------------------------------------
+set(esperados ${INCLUDEDIR}/zundra/qbtipos.h
+    ${LIBDIR}/cmake/zundra/zundraConfig.cmake ${LIBDIR}/cmake/zundra/zundraConfigVersion.cmake
+    ${LIBDIR}/cmake/zundra/zundraTargets.cmake)
+foreach(lib IN LISTS LIBRARIES)
+  list(APPEND esperados ${INCLUDEDIR}/zundra/${lib}.h ${LIBDIR}/pkgconfig/${lib}.pc)
+  if(WINDOWS)
+    list(APPEND esperados ${BINDIR}/${lib}.dll ${LIBDIR}/lib${lib}.dll.a ${LIBDIR}/${lib}.def)
+  else()
+    list(APPEND esperados ${LIBDIR}/lib${lib}.so ${LIBDIR}/lib${lib}.so.${VERSION})
+  endif()
+endforeach()
+foreach(f IN LISTS esperados)
+  if(NOT EXISTS ${PREFIX}/${f})
+    message(FATAL_ERROR "not installed: ${f}")
+  endif()
+endforeach()
+# Nothing but the libraries and what builds against them: no test, tool
+# or program is installed.
+file(GLOB_RECURSE instalados RELATIVE ${PREFIX} ${PREFIX}/*)
+foreach(f IN LISTS instalados)
+  if(NOT f MATCHES "^(${INCLUDEDIR}/zundra/[a-z0-9]+\\.h|${LIBDIR}/cmake/zundra/zundra[A-Za-z-]+\\.cmake|${LIBDIR}/pkgconfig/[a-z0-9]+\\.pc|${BINDIR}/[a-z0-9]+\\.dll|${LIBDIR}/(lib[a-z0-9]+\\.(dll\\.a|so[.0-9]*)|[a-z0-9]+\\.def))$")
+    message(FATAL_ERROR "installed and not expected: ${f}")
+  endif()
+endforeach()
+# ---- versions -----------------------------------------------------------------
+# Windows: each DLL carries the version resource.  Linux: each library's
+# soname is lib<name>.so.<major>, and the installed link of that name
+# leads to lib<name>.so.<version>.
+if(WINDOWS)
+  set(dlls "")
+  foreach(lib IN LISTS LIBRARIES)
+    list(APPEND dlls Z:${PREFIX}/${BINDIR}/${lib}.dll)
+  endforeach()
+  ejecuta("version resources" ${RUN} ${VERSION_DLL} ${VERSION} ${dlls})
+else()
+  string(REGEX MATCH "^[0-9]+" mayor "${VERSION}")
+  foreach(lib IN LISTS LIBRARIES)
+    ejecuta("${OBJDUMP} -p" ${OBJDUMP} -p ${PREFIX}/${LIBDIR}/lib${lib}.so)
+    if(NOT salida MATCHES "\n  SONAME +lib${lib}\\.so\\.${mayor}\n")
+      message(FATAL_ERROR "lib${lib}.so: no soname lib${lib}.so.${mayor}")
+    endif()
+    file(READ_SYMLINK ${PREFIX}/${LIBDIR}/lib${lib}.so.${mayor} destino)
+    if(NOT destino STREQUAL "lib${lib}.so.${VERSION}")
+      message(FATAL_ERROR "lib${lib}.so.${mayor} -> ${destino}")
+    endif()
+  endforeach()
+endif()
+
+# Runs the consumer program EXE: on Windows beside copies of the installed
+# DLLs, on Linux as it is (the CMake build gave it the path of the
+# installed libraries; the pkg-config build is linked with that path).
+function(ejecuta_consumidor what exe)
+  get_filename_component(dir ${exe} DIRECTORY)
+  if(WINDOWS)
+    file(GLOB dlls ${PREFIX}/${BINDIR}/*.dll)
+    file(COPY ${dlls} DESTINATION ${dir})
+  endif()
+  execute_process(COMMAND ${RUN} ${exe} WORKING_DIRECTORY ${dir}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${what}: the consumer program failed (${rc}):\n${out}${err}")
+  endif()
+endfunction()
+
+# ---- a CMake project: find_package(zundra) ------------------------------------
+set(opciones "")
+if(TOOLCHAIN)
+  list(APPEND opciones -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
+endif()
+set(sanitizers "")
+if(SANITIZE)
+  set(sanitizers -fsanitize=${SANITIZE})
+  list(APPEND opciones -DCMAKE_C_FLAGS=${sanitizers} -DCMAKE_EXE_LINKER_FLAGS=${sanitizers})
+endif()
+ejecuta("configuring the consumer" ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/cmake
+        -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_C_COMPILER=${CC} ${opciones}
+        -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+        -DZUNDRA_VERSION=${VERSION})
+file(STRINGS ${WORK}/cmake/CMakeCache.txt dir REGEX "^zundra_DIR:")
+if(NOT dir STREQUAL "zundra_DIR:PATH=${PREFIX}/${LIBDIR}/cmake/zundra")
+  message(FATAL_ERROR "the consumer found another zundra: ${dir}")
+endif()
+ejecuta("building the consumer" ${CMAKE_COMMAND} --build ${WORK}/cmake)
+set(exe ${WORK}/cmake/consumidor)
+if(WINDOWS)
+  set(exe ${exe}.exe)
+endif()
+ejecuta_consumidor("CMake" ${exe})
+
+# ---- pkg-config ---------------------------------------------------------------
+# Only the installed .pc files are seen (PKG_CONFIG_LIBDIR replaces the
+# system's list).
+set(pc ${CMAKE_COMMAND} -E env --unset=PKG_CONFIG_PATH
+       PKG_CONFIG_LIBDIR=${PREFIX}/${LIBDIR}/pkgconfig ${PKG_CONFIG})
+ejecuta("pkg-config --modversion" ${pc} --modversion zundra)
+string(STRIP "${salida}" version)
+if(NOT version STREQUAL VERSION)
+  message(FATAL_ERROR "pkg-config gives zundra ${version}, not ${VERSION}")
+endif()
+ejecuta("pkg-config --cflags --libs" ${pc} --cflags --libs zundra)
+separate_arguments(flags UNIX_COMMAND "${salida}")
+set(exe ${WORK}/pkgconfig/consumidor)
+set(extra -Wl,-rpath,${PREFIX}/${LIBDIR})
+if(WINDOWS)
+  set(exe ${exe}.exe)
+  set(extra -static-libgcc)
+endif()
+file(MAKE_DIRECTORY ${WORK}/pkgconfig)
+ejecuta("compiling with pkg-config's flags" ${CC} -std=c99 -Wall -Wextra -pedantic -Werror
+        ${sanitizers} ${SOURCE}/consumidor.c -o ${exe} ${flags} ${extra})
+ejecuta_consumidor("pkg-config" ${exe})

@@ -7,27 +7,52 @@
  * field functions serve both directions: in a writing context they read
  * *valor, in a reading context they store into *valor (strings and blocks
  * are allocated; see each function).  Fields are read in the order they
- * were written.
+ * were written, under the names they were written with.  A field name is
+ * 1 to 255 bytes of ASCII letters, digits, '_', '.' and '-'.
  *
- * Encodings (docs/record-formats.md):
- *  - binary: a header (magic "QBSV", format version), typed fields in
- *    little-endian, and a CRC-32 of everything before it; the same bytes
- *    on every platform.  Memory files and sockets carry this encoding.
- *  - editable text: one field a line, "name = value", strings quoted and
- *    escaped, doubles in shortest round-trip form; blank lines and lines
- *    beginning with "#" are ignored.
+ * Encodings (byte layout and grammar in docs/formatos.md):
+ *  - binary: a 16-byte header (magic "QBSV"; format version 1 and two
+ *    reserved zero bytes as 16-bit values; the length of the fields and a
+ *    CRC-32 (quibio_crc32) of the header's first 12 bytes and the fields,
+ *    as 32-bit values), then the fields; all little-endian, the same bytes
+ *    on every platform.  A field is its kind (one byte), its name (a
+ *    length byte and the bytes) and its value.  The checksum sits in the
+ *    header because a CRC-32 appended to what it covers would give every
+ *    record the same CRC-32 as a whole.  Memory files and sockets carry
+ *    this encoding.
+ *  - editable text: one field a line, "name = value", indented two blanks
+ *    a sequence level; integers in decimal, booleans as cierto / falso (any
+ *    other value as its number), doubles in shortest round-trip form (nan,
+ *    -nan, inf, -inf; other NaNs as nan(0x<16 hex digits of the bits>)),
+ *    strings quoted and escaped ("..." for narrow text, its bytes as they
+ *    stand; u"..." for wide text, in UTF-8), a NULL string as nulo, byte
+ *    blocks as x"<hex>", arrays as [a, b, c], sequences as "N {" ... "}".
+ *    Blank lines, lines beginning with "#", blanks around names and values,
+ *    CR before LF and a UTF-8 byte-order mark are all accepted.
  *
  * Errors: a context that meets bad input (wrong magic or version, bad
- * checksum, a field of another type or name, a truncated file, a length
+ * checksum, a field of another kind or name, a truncated file, a length
  * the input cannot hold, malformed text) reports it through error_interno
- * once, naming the line and the field for editable text, and enters error
- * state: later field calls store zeros / NULL and read nothing more, the
- * closing functions return failure, and a written file is not committed.
- * No length read from input allocates more than the input holds.
+ * with the location "fundix" once, naming the field and the byte offset
+ * (binary) or line (editable text), and enters error state: later field
+ * calls store zeros / NULL and read nothing more, the closing functions
+ * return failure, and a written file is not committed (lc_marca_fallo).
+ * A misuse (NULL context, name or value pointer) is reported every time;
+ * with a context it also puts the context in error state.
+ * No length read from input allocates more than the input holds: a string,
+ * block or array is checked against the bytes left; a sequence count may
+ * be at most the bytes (binary) or lines (text) left, so every element of
+ * a sequence must register at least one field.
  *
  * Sockets carry one memory file as one frame: magic "QBFM", length
- * (32-bit little-endian), CRC-32 of the content, the content.  The largest
- * frame content is FICHSOCK_MAX_LONGITUD bytes (256 MiB).
+ * (32-bit little-endian), CRC-32 of the content (32-bit little-endian),
+ * the content.  The largest frame content is FICHSOCK_MAX_LONGITUD bytes
+ * (256 MiB).  Both ends loop over partial transfers and interrupted calls
+ * (and wait on a non-blocking socket); Linux sends with MSG_NOSIGNAL, and
+ * Windows starts Winsock once, on first use.
+ *
+ * Live counts (quibsave_num_contextos_vivos) let tests prove that nothing
+ * was left alive.
  */
 #ifndef FUNDIX_H
 #define FUNDIX_H
@@ -44,16 +69,24 @@ typedef struct quibsave quibsave;
 /* ---- contexts --------------------------------------------------------- */
 
 /* A context over an open file, in the binary encoding; its direction is
- * the file's (lc_es_lectura).  A reading context reads and checks the
- * whole file here. */
+ * the file's (lc_es_lectura).  A reading context reads the header and
+ * exactly the record it announces, and checks it here: bytes after the
+ * record stay unread, for lc_fclose_al_final to see; after a bad record
+ * (reported) the rest of the file is read and dropped, so that the
+ * closing at the end does not report the same file again.  A writing
+ * context builds the record in memory; quibsave_libera writes it at once.
+ * NULL (reported) for a NULL file. */
 QB_API quibsave *quibsave_registra_bin(lc_fichero *fichero);
 
-/* A context over an open file, in the editable-text encoding. */
+/* A context over an open file, in the editable-text encoding.  A reading
+ * context reads the whole file here. */
 QB_API quibsave *quibsave_registra_texto_editable(lc_fichero *fichero);
 
 /* Ends a file context: a writing context writes its encoding to the file
- * (or marks the file failed after an error).  Releases the context and
- * sets *contexto to NULL.  1 when the record moved without error. */
+ * in one write (or, after an error or with a sequence left open, marks
+ * the file failed so that closing it keeps the old file).  Releases the
+ * context and sets *contexto to NULL.  1 when the record moved without
+ * error.  Fields a reading callback left unread are not checked here. */
 QB_API qb_logico quibsave_libera(quibsave **contexto);
 
 /* A reading context over the caller's memory file (which stays the
@@ -64,15 +97,26 @@ QB_API quibsave *quibsave_fichmem_para_lectura(const fichmem *fm);
 QB_API qb_logico quibsave_cierra_fichmem_para_lectura(quibsave **contexto);
 
 /* The closing at the end: as the plain closing, and also fails (reported)
- * when the memory file holds fields that were not read. */
+ * when the memory file holds fields that were not read or bytes after the
+ * record. */
 QB_API qb_logico quibsave_cierra_fichmem_para_lectura_al_final(quibsave **contexto);
 
-/* A writing context into a new, empty memory file. */
+/* A reading context over the caller's memory file holding editable text;
+ * closed with either closing above (at the end: only blank and comment
+ * lines may remain). */
+QB_API quibsave *quibsave_fichmem_texto_para_lectura(const fichmem *fm);
+
+/* A writing context into a new, empty memory file (binary encoding). */
 QB_API quibsave *quibsave_fichmem_para_escritura(void);
+
+/* A writing context in the editable-text encoding into a new memory
+ * file; closed with quibsave_cierra_fichmem_para_escritura. */
+QB_API quibsave *quibsave_fichmem_texto_para_escritura(void);
 
 /* Closes a writing context and gives back the memory file holding the
  * record (owned by the caller; fichmem_destruye).  After an error the
- * memory file is still given, holding what was written. */
+ * memory file is still given, holding a whole record of the fields
+ * registered before the error (an empty record when memory ran out). */
 QB_API fichmem *quibsave_cierra_fichmem_para_escritura(quibsave **contexto);
 
 /* ---- state -------------------------------------------------------------- */
@@ -83,7 +127,8 @@ QB_API qb_logico quibsave_es_lectura(const quibsave *contexto);
 /* 1 once the context met an error. */
 QB_API qb_logico quibsave_en_error(const quibsave *contexto);
 
-/* Marks the context failed (a callback that cannot complete its record). */
+/* Marks the context failed (a callback that cannot complete its record);
+ * reported with motivo unless the context was already in error. */
 QB_API void quibsave_marca_error(quibsave *contexto, const char *motivo);
 
 /* Contexts alive in the process. */
@@ -104,24 +149,28 @@ QB_API void quibsave_logico(quibsave *c, const char *nombre, qb_logico *valor);
 QB_API void quibsave_double(quibsave *c, const char *nombre, double *valor);
 
 /* Narrow string: written from *valor (NULL allowed, read back as NULL);
- * read into a new owned string (quibstr_destruye). */
+ * read into a new owned string (quibstr_destruye).  Input holding a NUL
+ * inside a string is bad input. */
 QB_API void quibsave_cadena(quibsave *c, const char *nombre, char **valor);
 
 /* Wide string: as above, owned wide string (widestr_nousar_destruye). */
 QB_API void quibsave_cadena_u(quibsave *c, const char *nombre, qb_wchar **valor);
 
-/* Byte block: written from *datos and *longitud; read into a new block
- * allocated with malloc (release with free) and its length. */
+/* Byte block: written from *datos and *longitud (NULL datos only with
+ * length 0); read into a new block allocated with malloc (release with
+ * free) and its length; an empty block reads as NULL and 0. */
 QB_API void quibsave_bytes(quibsave *c, const char *nombre, void **datos, uint32_t *longitud);
 
 /* Counted sequence: quibsave_secuencia writes *num (or reads it into
  * *num), then the caller registers that many elements, then
- * quibsave_fin_secuencia. */
+ * quibsave_fin_secuencia, which checks (reading) that the sequence ends
+ * there.  A context in error reads 0; the calls still pair. */
 QB_API void quibsave_secuencia(quibsave *c, const char *nombre, uint32_t *num);
 QB_API void quibsave_fin_secuencia(quibsave *c);
 
-/* Bulk arrays of numbers in one field: written from *valores and *num;
- * read into a new malloc'ed array (free) and its count. */
+/* Bulk arrays of numbers in one field (one copy on little-endian
+ * machines): written from *valores and *num (NULL only with 0); read into
+ * a new malloc'ed array (free) and its count; empty reads as NULL and 0. */
 QB_API void quibsave_array_double(quibsave *c, const char *nombre, double **valores,
                                   uint32_t *num);
 QB_API void quibsave_array_int32(quibsave *c, const char *nombre, int32_t **valores,
@@ -131,13 +180,16 @@ QB_API void quibsave_array_int32(quibsave *c, const char *nombre, int32_t **valo
 
 /* Sends the memory file as one frame over the connected stream socket
  * sock (a SOCKET on Windows, a descriptor elsewhere); 1 when all was
+ * sent.  A memory file over FICHSOCK_MAX_LONGITUD is reported and not
  * sent. */
 QB_API qb_logico fichsock_graba_a_socket(const fichmem *fm, uint32_t sock);
 
 /* Receives one frame from sock: a new memory file (the caller's), or NULL
  * for a closed, reset or bad stream (wrong magic, bad checksum, a length
- * over FICHSOCK_MAX_LONGITUD, a frame cut short).  Memory grows only as
- * bytes arrive. */
+ * over FICHSOCK_MAX_LONGITUD, a frame cut short); NULL is not reported,
+ * as a peer that closes is ordinary.  Memory grows only as bytes arrive:
+ * at most 1 MiB ahead of them.  After a bad frame the stream is out of
+ * step: the caller should close it. */
 QB_API fichmem *fichsock_lee_fichmem_de_socket(uint32_t sock);
 
 QB_END_DECLS

@@ -1,0 +1,477 @@
+// contexto.cpp - registration contexts: making them over files and memory
+// files, checking a binary record as it is loaded, committing what a
+// writing context built, the closings, the error state and live counts.
+#include <atomic>
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <new>
+
+#include "fundix_interno.h"
+#include "qbassert.h"
+
+namespace fundix {
+
+namespace {
+
+std::atomic<uint32_t> contextos_vivos{0};
+
+quibsave *crea(Codificacion cod, Medio medio, bool lectura) {
+  quibsave *c = new (std::nothrow) quibsave(cod, medio, lectura);
+  if (c == nullptr) {
+    informa("fundix: sin memoria para el contexto", __LINE__);
+    return nullptr;
+  }
+  contextos_vivos.fetch_add(1, std::memory_order_relaxed);
+  if (!lectura && cod == Codificacion::binaria) {
+    // The header is filled in when the record is complete.
+    if (uint8_t *cab = c->salida.hueco(kCabecera)) std::memset(cab, 0, kCabecera);
+  }
+  return c;
+}
+
+void destruye(quibsave *c) {
+  delete c;
+  contextos_vivos.fetch_sub(1, std::memory_order_relaxed);
+}
+
+// The checksum of a binary record: its header's first 12 bytes, then the
+// fields.
+uint32_t suma_de_control(const uint8_t *registro, size_t campos) {
+  uint32_t crc = quibio_crc32(0, registro, kCubierta);
+  return quibio_crc32(crc, registro + kCabecera, static_cast<uint32_t>(campos));
+}
+
+// Fills in the header of a binary record.  A buffer that ran out of memory
+// is reduced to an empty record.
+void bin_termina(quibsave *c) {
+  Buffer &b = c->salida;
+  if (b.fallo) {
+    b.longitud = kCabecera;
+    b.fallo = false;
+  }
+  uint8_t *cab = b.datos;
+  if (cab == nullptr) return;
+  size_t campos = b.longitud - kCabecera;
+  std::memcpy(cab, kMagia, 4);
+  pon_le<uint16_t>(cab + 4, kVersion);
+  pon_le<uint16_t>(cab + 6, 0);
+  pon_le<uint32_t>(cab + 8, static_cast<uint32_t>(campos));
+  pon_le<uint32_t>(cab + 12, suma_de_control(cab, campos));
+}
+
+// The checks every closing makes; false when the record did not move
+// whole.
+bool cierre_correcto(quibsave *c) {
+  if (!c->error && c->profundidad != 0) {
+    falla(c, __LINE__, "fundix: %" PRIu32 " secuencia(s) sin cerrar con quibsave_fin_secuencia",
+          c->profundidad);
+  }
+  if (!c->error && !c->lectura && c->salida.fallo) {
+    falla(c, __LINE__, "fundix: sin memoria para el registro (o mayor de 4 GiB)");
+  }
+  return !c->error;
+}
+
+// Reads the rest of a file into memory, growing as bytes arrive, hinted by
+// the bytes the file says remain.  nullptr after a read error.
+uint8_t *lee_todo(lc_fichero *f, size_t *n) {
+  uint64_t quedan = lc_bytes_restantes(f);
+  size_t cap = quedan < (uint64_t{1} << 20) ? static_cast<size_t>(quedan) + 1 : size_t{1} << 20;
+  size_t len = 0;
+  uint8_t *d = static_cast<uint8_t *>(std::malloc(cap));
+  if (d == nullptr) return nullptr;
+  for (;;) {
+    if (len == cap) {
+      uint8_t *nd =
+          cap > kMaxRegistro / 2 ? nullptr : static_cast<uint8_t *>(std::realloc(d, cap * 2));
+      if (nd == nullptr) {
+        std::free(d);
+        return nullptr;
+      }
+      d = nd;
+      cap *= 2;
+    }
+    uint32_t pide = static_cast<uint32_t>(cap - len);
+    uint32_t leidos = lc_fread(f, d + len, pide);
+    len += leidos;
+    if (leidos < pide) break;
+  }
+  if (lc_hay_error(f)) {
+    std::free(d);
+    return nullptr;
+  }
+  *n = len;
+  return d;
+}
+
+// Magic, version and the reserved bytes of a binary header.
+bool cabecera_valida(quibsave *c, const uint8_t *cab) {
+  if (std::memcmp(cab, kMagia, 4) != 0) {
+    char visto[300];
+    describe(visto, cab, 4);
+    falla(c, __LINE__, "fundix: no es un registro binario: empieza por \"%s\" y no por \"QBSV\"",
+          visto);
+    return false;
+  }
+  uint16_t version = toma_le<uint16_t>(cab + 4);
+  if (version != kVersion) {
+    falla(c, __LINE__, "fundix: registro binario de la version %u; se lee la version %u", version,
+          kVersion);
+    return false;
+  }
+  if (toma_le<uint16_t>(cab + 6) != 0) {
+    falla(c, __LINE__, "fundix: cabecera binaria no valida (bytes 6 y 7 no nulos)");
+    return false;
+  }
+  return true;
+}
+
+// Reads and drops what is left of a file whose record was bad: the error
+// is reported once, and the closing at the end does not report the same
+// file again for the bytes that were not read.
+void descarta_resto(lc_fichero *f) {
+  uint8_t basura[16384];
+  while (lc_fread(f, basura, sizeof basura) == sizeof basura) {
+  }
+}
+
+// A binary record read from a file: the header, then exactly the fields
+// it announces (bytes after them stay in the file, for the closing at the
+// end to see).  Nothing is allocated beyond what the file holds.
+void bin_carga_fichero(quibsave *c) {
+  uint8_t cab[kCabecera];
+  uint32_t n = lc_fread(c->fichero, cab, kCabecera);
+  if (n < kCabecera) {
+    falla(c, __LINE__, "fundix: fichero binario truncado: %" PRIu32 " bytes, sin cabecera completa",
+          n);
+    return;
+  }
+  if (!cabecera_valida(c, cab)) return;
+  uint32_t campos = toma_le<uint32_t>(cab + 8);
+  uint64_t quedan = lc_bytes_restantes(c->fichero);
+  if (campos > quedan) {
+    falla(c, __LINE__,
+          "fundix: fichero binario truncado: la cabecera anuncia %" PRIu32
+          " bytes de campos y quedan %" PRIu64 " bytes",
+          campos, quedan);
+    return;
+  }
+  size_t total = kCabecera + campos;
+  c->propio = static_cast<uint8_t *>(std::malloc(total));
+  if (c->propio == nullptr) {
+    falla(c, __LINE__, "fundix: sin memoria para un registro de %zu bytes", total);
+    return;
+  }
+  std::memcpy(c->propio, cab, kCabecera);
+  n = lc_fread(c->fichero, c->propio + kCabecera, static_cast<uint32_t>(total - kCabecera));
+  bin_prepara(c, c->propio, kCabecera + n);
+}
+
+}  // namespace
+
+bool Buffer::crece(size_t n) {
+  if (fallo) return false;
+  if (n > kMaxRegistro - longitud) {
+    fallo = true;
+    return false;
+  }
+  size_t nueva = capacidad < 256 ? 256 : capacidad;
+  while (nueva - longitud < n) nueva = nueva > kMaxRegistro / 2 ? kMaxRegistro : nueva * 2;
+  uint8_t *d = static_cast<uint8_t *>(std::realloc(datos, nueva));
+  if (d == nullptr) {
+    fallo = true;
+    return false;
+  }
+  datos = d;
+  capacidad = nueva;
+  return true;
+}
+
+void falla(quibsave *c, int linea_fuente, const char *formato, ...) {
+  if (c->error) return;
+  c->error = true;
+  char texto[768];
+  va_list args;
+  va_start(args, formato);
+  std::vsnprintf(texto, sizeof texto, formato, args);
+  va_end(args);
+  error_interno(texto, kUbicacion, linea_fuente);
+}
+
+void informa(const char *texto, int linea_fuente) {
+  error_interno(texto, kUbicacion, linea_fuente);
+}
+
+void describe(char *destino, const uint8_t *texto, size_t longitud) {
+  size_t j = 0;
+  for (size_t i = 0; i < longitud && i < 64; ++i) {
+    uint8_t b = texto[i];
+    if (b >= 0x20 && b < 0x7F) {
+      destino[j++] = static_cast<char>(b);
+    } else {
+      std::snprintf(destino + j, 5, "\\x%02x", b);
+      j += 4;
+    }
+  }
+  if (longitud > 64) {
+    std::memcpy(destino + j, "...", 3);
+    j += 3;
+  }
+  destino[j] = '\0';
+}
+
+namespace {
+
+// The bytes a field name may hold.
+struct TablaNombres {
+  bool vale[256] = {};
+  constexpr TablaNombres() {
+    for (int b = 0; b < 256; ++b) {
+      vale[b] = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
+                b == '_' || b == '.' || b == '-';
+    }
+  }
+};
+constexpr TablaNombres kNombres;
+
+}  // namespace
+
+size_t longitud_nombre(const char *nombre) {
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(nombre);
+  size_t n = 0;
+  while (n <= 255 && kNombres.vale[p[n]]) ++n;
+  return p[n] == '\0' && n > 0 && n <= 255 ? n : 0;
+}
+
+void bin_prepara(quibsave *c, const uint8_t *datos, size_t n) {
+  c->inicio = c->pos = c->fin = datos;
+  if (n < kCabecera) {
+    falla(c, __LINE__, "fundix: registro binario truncado: %zu bytes, sin cabecera completa", n);
+    return;
+  }
+  if (!cabecera_valida(c, datos)) return;
+  uint32_t campos = toma_le<uint32_t>(datos + 8);
+  if (campos > n - kCabecera) {
+    falla(c, __LINE__,
+          "fundix: registro binario truncado: la cabecera anuncia %" PRIu32
+          " bytes de campos y solo hay %zu",
+          campos, n - kCabecera);
+    return;
+  }
+  uint32_t esperado = toma_le<uint32_t>(datos + 12);
+  uint32_t calculado = suma_de_control(datos, campos);
+  if (esperado != calculado) {
+    falla(c, __LINE__,
+          "fundix: suma de control erronea: el registro dice %08" PRIx32
+          " y su contenido da %08" PRIx32,
+          esperado, calculado);
+    return;
+  }
+  c->pos = datos + kCabecera;
+  c->fin = c->pos + campos;
+  c->sobrantes = n - kCabecera - campos;
+}
+
+}  // namespace fundix
+
+using namespace fundix;
+
+extern "C" {
+
+quibsave *quibsave_registra_bin(lc_fichero *fichero) {
+  if (fichero == nullptr) {
+    informa("(fichero) != NULL", __LINE__);
+    return nullptr;
+  }
+  bool lectura = lc_es_lectura(fichero) != 0;
+  quibsave *c = crea(Codificacion::binaria, Medio::fichero, lectura);
+  if (c == nullptr) return nullptr;
+  c->fichero = fichero;
+  if (lectura) {
+    bin_carga_fichero(c);
+    if (c->error) descarta_resto(fichero);
+  }
+  return c;
+}
+
+quibsave *quibsave_registra_texto_editable(lc_fichero *fichero) {
+  if (fichero == nullptr) {
+    informa("(fichero) != NULL", __LINE__);
+    return nullptr;
+  }
+  bool lectura = lc_es_lectura(fichero) != 0;
+  quibsave *c = crea(Codificacion::texto, Medio::fichero, lectura);
+  if (c == nullptr) return nullptr;
+  c->fichero = fichero;
+  if (lectura) {
+    size_t n = 0;
+    c->propio = lee_todo(fichero, &n);
+    if (c->propio == nullptr) {
+      falla(c, __LINE__, "fundix: no se pudo leer el fichero de texto editable");
+      texto_prepara(c, nullptr, 0);
+    } else {
+      texto_prepara(c, c->propio, n);
+    }
+  }
+  return c;
+}
+
+qb_logico quibsave_libera(quibsave **contexto) {
+  if (contexto == nullptr || *contexto == nullptr) {
+    informa(contexto == nullptr ? "(contexto) != NULL" : "(*contexto) != NULL", __LINE__);
+    return FALSO;
+  }
+  quibsave *c = *contexto;
+  *contexto = nullptr;
+  if (c->medio != Medio::fichero) {
+    informa("fundix: quibsave_libera con un contexto de fichero de memoria", __LINE__);
+    destruye(c);
+    return FALSO;
+  }
+  bool ok = cierre_correcto(c);
+  if (!c->lectura) {
+    if (ok) {
+      if (c->codificacion == Codificacion::binaria) bin_termina(c);
+      if (c->salida.longitud > 0 &&
+          !lc_fwrite(c->fichero, c->salida.datos, static_cast<uint32_t>(c->salida.longitud))) {
+        falla(c, __LINE__, "fundix: no se pudo grabar el registro en el fichero");
+        ok = false;
+      }
+    }
+    // The file sibling then keeps the old file when it is closed.
+    if (!ok) lc_marca_fallo(c->fichero);
+  }
+  destruye(c);
+  return ok ? CIERTO : FALSO;
+}
+
+quibsave *quibsave_fichmem_para_lectura(const fichmem *fm) {
+  if (fm == nullptr) {
+    informa("(fm) != NULL", __LINE__);
+    return nullptr;
+  }
+  quibsave *c = crea(Codificacion::binaria, Medio::fichmem, true);
+  if (c != nullptr) bin_prepara(c, fichmem_datos(fm), fichmem_longitud(fm));
+  return c;
+}
+
+quibsave *quibsave_fichmem_texto_para_lectura(const fichmem *fm) {
+  if (fm == nullptr) {
+    informa("(fm) != NULL", __LINE__);
+    return nullptr;
+  }
+  quibsave *c = crea(Codificacion::texto, Medio::fichmem, true);
+  if (c != nullptr) texto_prepara(c, fichmem_datos(fm), fichmem_longitud(fm));
+  return c;
+}
+
+static qb_logico cierra_lectura(quibsave **contexto, bool al_final) {
+  if (contexto == nullptr || *contexto == nullptr) {
+    informa(contexto == nullptr ? "(contexto) != NULL" : "(*contexto) != NULL", __LINE__);
+    return FALSO;
+  }
+  quibsave *c = *contexto;
+  *contexto = nullptr;
+  if (c->medio != Medio::fichmem || !c->lectura) {
+    informa("fundix: no es un contexto de lectura de un fichero de memoria", __LINE__);
+    if (c->medio == Medio::fichero && !c->lectura) lc_marca_fallo(c->fichero);
+    destruye(c);
+    return FALSO;
+  }
+  bool ok = cierre_correcto(c);
+  if (ok && al_final) {
+    if (c->codificacion == Codificacion::binaria) {
+      if (c->pos != c->fin) {
+        falla(c, __LINE__, "fundix: quedan %zu bytes de campos sin leer",
+              static_cast<size_t>(c->fin - c->pos));
+      } else if (c->sobrantes != 0) {
+        falla(c, __LINE__, "fundix: quedan %zu bytes tras el registro", c->sobrantes);
+      }
+    } else {
+      // Text: only blank and comment lines may remain.
+      for (const uint8_t *p = c->pos; p < c->fin && !c->error;) {
+        const uint8_t *e = static_cast<const uint8_t *>(std::memchr(p, '\n', c->fin - p));
+        if (e == nullptr) e = c->fin;
+        const uint8_t *q = p;
+        while (q < e && (*q == ' ' || *q == '\t' || *q == '\r')) ++q;
+        if (q < e && *q != '#') falla(c, __LINE__, "fundix: quedan campos sin leer");
+        p = e + 1;
+      }
+    }
+    ok = !c->error;
+  }
+  destruye(c);
+  return ok ? CIERTO : FALSO;
+}
+
+qb_logico quibsave_cierra_fichmem_para_lectura(quibsave **contexto) {
+  return cierra_lectura(contexto, false);
+}
+
+qb_logico quibsave_cierra_fichmem_para_lectura_al_final(quibsave **contexto) {
+  return cierra_lectura(contexto, true);
+}
+
+quibsave *quibsave_fichmem_para_escritura(void) {
+  return crea(Codificacion::binaria, Medio::fichmem, false);
+}
+
+quibsave *quibsave_fichmem_texto_para_escritura(void) {
+  return crea(Codificacion::texto, Medio::fichmem, false);
+}
+
+fichmem *quibsave_cierra_fichmem_para_escritura(quibsave **contexto) {
+  if (contexto == nullptr || *contexto == nullptr) {
+    informa(contexto == nullptr ? "(contexto) != NULL" : "(*contexto) != NULL", __LINE__);
+    return nullptr;
+  }
+  quibsave *c = *contexto;
+  *contexto = nullptr;
+  if (c->medio != Medio::fichmem || c->lectura) {
+    informa("fundix: no es un contexto de escritura en un fichero de memoria", __LINE__);
+    if (c->medio == Medio::fichero && !c->lectura) lc_marca_fallo(c->fichero);
+    destruye(c);
+    return nullptr;
+  }
+  cierre_correcto(c);
+  if (c->codificacion == Codificacion::binaria) {
+    bin_termina(c);
+  } else if (c->salida.fallo) {
+    c->salida.longitud = 0;
+  }
+  fichmem *fm = fichmem_crea_de_bytes(c->salida.datos, static_cast<uint32_t>(c->salida.longitud));
+  destruye(c);
+  return fm;
+}
+
+qb_logico quibsave_es_lectura(const quibsave *contexto) {
+  if (contexto == nullptr) {
+    informa("(contexto) != NULL", __LINE__);
+    return FALSO;
+  }
+  return contexto->lectura ? CIERTO : FALSO;
+}
+
+qb_logico quibsave_en_error(const quibsave *contexto) {
+  if (contexto == nullptr) {
+    informa("(contexto) != NULL", __LINE__);
+    return FALSO;
+  }
+  return contexto->error ? CIERTO : FALSO;
+}
+
+void quibsave_marca_error(quibsave *contexto, const char *motivo) {
+  if (contexto == nullptr) {
+    informa("(contexto) != NULL", __LINE__);
+    return;
+  }
+  falla(contexto, __LINE__, "fundix: registro marcado con error: %s",
+        motivo != nullptr ? motivo : "(sin motivo)");
+}
+
+uint32_t quibsave_num_contextos_vivos(void) {
+  return contextos_vivos.load(std::memory_order_relaxed);
+}
+
+}  // extern "C"

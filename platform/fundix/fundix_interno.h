@@ -1,0 +1,185 @@
+// fundix_interno.h - what the parts of fundix share: the registration
+// context, the growable output buffer, field kinds, little-endian access
+// and error reporting.
+#ifndef FUNDIX_INTERNO_H
+#define FUNDIX_INTERNO_H
+
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "fundix.h"
+
+// Messages are formatted with the C++ runtime's vsnprintf, which on mingw
+// is its ISO one (%zu, %llu), not the system's.
+#if defined(_WIN32)
+#define FUNDIX_PRINTF(f, a) __attribute__((format(gnu_printf, f, a)))
+#else
+#define FUNDIX_PRINTF(f, a) QB_PRINTF(f, a)
+#endif
+
+namespace fundix {
+
+inline constexpr const char kUbicacion[] = "fundix";
+
+// Binary encoding: a header of magic, version, reserved bytes, the length
+// of the fields and a CRC-32 of the header's first 12 bytes and the
+// fields; then the fields.  The checksum sits in the header, not after the
+// fields: a CRC-32 appended to what it covers would make the CRC-32 of the
+// whole record the same constant for every record.
+inline constexpr uint8_t kMagia[4] = {'Q', 'B', 'S', 'V'};
+inline constexpr uint16_t kVersion = 1;
+inline constexpr size_t kCubierta = 12;  // header bytes the checksum covers
+inline constexpr size_t kCabecera = 16;
+// The largest encoded record: memory files hold 32-bit lengths.
+inline constexpr size_t kMaxRegistro = 0xFFFFFF00u;
+// The length field of a NULL string.
+inline constexpr uint32_t kNulo = 0xFFFFFFFFu;
+
+// Field kinds: the type tag of each binary field (one byte).
+enum class Tipo : uint8_t {
+  int8 = 1,
+  int16 = 2,
+  int32 = 3,
+  int64 = 4,
+  uint8 = 5,
+  uint16 = 6,
+  uint32 = 7,
+  uint64 = 8,
+  logico = 9,
+  real = 10,
+  cadena = 11,
+  cadena_u = 12,
+  bytes = 13,
+  secuencia = 14,
+  fin_secuencia = 15,
+  array_double = 16,
+  array_int32 = 17,
+};
+
+// The name of a kind ("int32", "double", ...) for messages; "?" for a tag
+// that names no kind.
+const char *nombre_tipo(uint8_t tag);
+
+// A growable byte buffer (malloc'ed, amortised doubling).  A failed growth
+// sets fallo and leaves the content as it was.
+struct Buffer {
+  uint8_t *datos = nullptr;  // the bytes written so far
+  size_t longitud = 0;       // bytes in use
+  size_t capacidad = 0;      // bytes allocated
+  bool fallo = false;        // memory ran out or the record grew too large
+
+  Buffer() = default;
+  Buffer(const Buffer &) = delete;
+  Buffer &operator=(const Buffer &) = delete;
+  ~Buffer() { std::free(datos); }
+
+  // Room for n more bytes; false (and fallo) when it cannot be had.
+  bool reserva(size_t n) { return n <= capacidad - longitud || crece(n); }
+  // n bytes appended for the caller to fill; nullptr when no room.
+  uint8_t *hueco(size_t n) {
+    if (!reserva(n)) return nullptr;
+    uint8_t *p = datos + longitud;
+    longitud += n;
+    return p;
+  }
+  void anyade(const void *p, size_t n) {
+    if (n == 0) return;
+    if (uint8_t *d = hueco(n)) std::memcpy(d, p, n);
+  }
+  void anyade(char c) {
+    if (uint8_t *d = hueco(1)) *d = static_cast<uint8_t>(c);
+  }
+
+ private:
+  bool crece(size_t n);
+};
+
+// Little-endian stores and loads (T: an unsigned type of 1 to 8 bytes).
+template <typename T>
+inline T invierte(T v) {
+  if constexpr (sizeof(T) == 1) {
+    return v;
+  } else if constexpr (sizeof(T) == 2) {
+    return static_cast<T>(__builtin_bswap16(v));
+  } else if constexpr (sizeof(T) == 4) {
+    return static_cast<T>(__builtin_bswap32(v));
+  } else {
+    return static_cast<T>(__builtin_bswap64(v));
+  }
+}
+template <typename T>
+inline void pon_le(uint8_t *d, T v) {
+  if constexpr (std::endian::native != std::endian::little) v = invierte(v);
+  std::memcpy(d, &v, sizeof v);
+}
+template <typename T>
+inline T toma_le(const uint8_t *p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native != std::endian::little) v = invierte(v);
+  return v;
+}
+
+enum class Codificacion : uint8_t { binaria, texto };
+enum class Medio : uint8_t { fichero, fichmem };
+
+}  // namespace fundix
+
+// A registration context: one record moving in one direction.
+struct quibsave {
+  fundix::Codificacion codificacion;  // binary or editable text
+  fundix::Medio medio;                // a file or a memory file
+  bool lectura;                       // reading (true) or writing
+  bool error = false;                 // met an error: fields do nothing more
+  uint32_t profundidad = 0;           // sequences open
+  lc_fichero *fichero = nullptr;      // the file of a file context
+  fundix::Buffer salida;              // writing: the encoding built so far
+
+  // Reading: the input.  propio is what a file context read (owned); a
+  // memory-file context borrows the caller's bytes.
+  uint8_t *propio = nullptr;
+  const uint8_t *inicio = nullptr;  // start of the input (offsets in messages)
+  const uint8_t *pos = nullptr;     // next byte to read
+  const uint8_t *fin = nullptr;     // end of the fields
+  size_t sobrantes = 0;             // bytes after a binary record
+
+  // Editable text: the number of the last line taken and of all lines.
+  uint32_t linea = 0;
+  uint32_t num_lineas = 0;
+
+  quibsave(fundix::Codificacion c, fundix::Medio m, bool l)
+      : codificacion(c), medio(m), lectura(l) {}
+  ~quibsave() { std::free(propio); }
+  quibsave(const quibsave &) = delete;
+  quibsave &operator=(const quibsave &) = delete;
+};
+
+namespace fundix {
+
+// Puts the context in error state, reporting the message (printf-style)
+// through error_interno: only the first error of a context is reported.
+void falla(quibsave *c, int linea_fuente, const char *formato, ...) FUNDIX_PRINTF(3, 4);
+
+// Reports a misuse (a NULL argument, a wrong context) with no context.
+void informa(const char *texto, int linea_fuente);
+
+// Writes a name taken from input for a message: printable ASCII as it
+// stands, other bytes as \xHH, cut at 64 bytes.  destino: 300 bytes.
+void describe(char *destino, const uint8_t *texto, size_t longitud);
+
+// The length of a valid field name (1 to 255 bytes of ASCII letters,
+// digits, '_', '.', '-'), or 0 for an invalid one.
+size_t longitud_nombre(const char *nombre);
+
+// Text reading: the context's input is datos[0..n) (a UTF-8 BOM skipped).
+void texto_prepara(quibsave *c, const uint8_t *datos, size_t n);
+
+// Binary reading: checks the record at datos[0..n) (header, length,
+// checksum) and makes its fields the context's input.
+void bin_prepara(quibsave *c, const uint8_t *datos, size_t n);
+
+}  // namespace fundix
+
+#endif

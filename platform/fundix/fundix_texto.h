@@ -1,0 +1,58 @@
+// fundix_texto.h - the pieces of the editable text encoding that the
+// field functions use: writing lines and values, taking lines and parsing
+// values with messages that name the line and the field.
+#ifndef FUNDIX_TEXTO_H
+#define FUNDIX_TEXTO_H
+
+#include "fundix_interno.h"
+
+namespace fundix {
+
+// A piece of the input: bytes p..e.
+struct Trozo {
+  const uint8_t *p = nullptr;
+  const uint8_t *e = nullptr;
+  size_t longitud() const { return static_cast<size_t>(e - p); }
+};
+
+// Writing: the start of a field line (indentation, name, " = "), and the
+// closing "}" line of a sequence at the current depth.
+void texto_abre(quibsave *c, const char *nombre, size_t nlen);
+void texto_cierre_secuencia(quibsave *c);
+
+// Reading: the next line that is neither blank nor a comment, trimmed of
+// blanks (space, tab, CR); false at the end of the text.
+bool texto_linea(quibsave *c, Trozo *linea);
+// The trimmed value of the next field line, which must be named nombre;
+// false (the context in error, reported) otherwise.  tipo names the kind
+// in the message of a missing field.
+bool texto_valor(quibsave *c, const char *nombre, size_t nlen, const char *tipo, Trozo *valor);
+// The "}" that ends a sequence; false (in error) otherwise.
+bool texto_fin_secuencia(quibsave *c);
+// Reports a value that is not of the kind expected.
+void falla_valor(quibsave *c, int linea_fuente, const char *nombre, const char *tipo, Trozo v,
+                 const char *detalle);
+
+// Values.  Doubles move as their bits (a double is never loaded into a
+// floating-point register where NaNs could change: x87 quiets a
+// signalling NaN).
+void texto_double(Buffer &b, const double *v);
+bool lee_double(Trozo v, uint64_t *bits);
+void texto_cadena(Buffer &b, const char *s);
+void texto_cadena_u(Buffer &b, const qb_wchar *s);
+void texto_bytes(Buffer &b, const uint8_t *d, size_t n);
+// An owned string parsed from a quoted value; nullptr and a message when
+// the value is not one.  "nulo" is dealt with by the caller.
+char *lee_cadena(Trozo v, const char **error);
+qb_wchar *lee_cadena_u(Trozo v, const char **error);
+// A block parsed from x"..." (malloc'ed; NULL when empty).
+bool lee_bytes(Trozo v, void **datos, uint32_t *longitud, const char **error);
+// Lists "[a, b, c]": the number of elements (commas + 1, 0 for "[]"), the
+// inside of the brackets, and each element in turn (false when empty).
+bool elementos(Trozo v, size_t *num, const char **error);
+Trozo interior_lista(Trozo v);
+bool siguiente_elemento(Trozo *resto, Trozo *elemento);
+
+}  // namespace fundix
+
+#endif

@@ -1,0 +1,552 @@
+// texto.cpp - the editable text encoding: lines, names and the written
+// and parsed forms of every value (numbers, doubles in shortest round-trip
+// form, quoted and escaped strings, hexadecimal byte blocks).
+#include <charconv>
+#include <cinttypes>
+#include <cstdio>
+
+#include "fundix_texto.h"
+#include "quibstr.h"
+
+namespace fundix {
+
+namespace {
+
+constexpr uint64_t kNanPositivo = 0x7FF8000000000000ull;
+constexpr uint64_t kNanNegativo = 0xFFF8000000000000ull;
+
+bool blanco(uint8_t b) {
+  return b == ' ' || b == '\t' || b == '\r';
+}
+
+void recorta(const uint8_t *&p, const uint8_t *&e) {
+  while (p < e && blanco(*p)) ++p;
+  while (e > p && blanco(e[-1])) --e;
+}
+
+bool igual(Trozo t, const char *s) {
+  size_t n = std::strlen(s);
+  return t.longitud() == n && std::memcmp(t.p, s, n) == 0;
+}
+
+int hex(uint8_t b) {
+  if (b >= '0' && b <= '9') return b - '0';
+  if (b >= 'a' && b <= 'f') return b - 'a' + 10;
+  if (b >= 'A' && b <= 'F') return b - 'A' + 10;
+  return -1;
+}
+
+const char kHex[] = "0123456789abcdef";
+
+// Appends the escape of a byte that is not written as it stands, or
+// nothing (false) for a byte that is.
+bool escapa(Buffer &b, uint32_t c) {
+  const char *e = nullptr;
+  switch (c) {
+    case '"':
+      e = "\\\"";
+      break;
+    case '\\':
+      e = "\\\\";
+      break;
+    case '\n':
+      e = "\\n";
+      break;
+    case '\r':
+      e = "\\r";
+      break;
+    case '\t':
+      e = "\\t";
+      break;
+    default:
+      if (c < 0x20 || c == 0x7F) {
+        char x[4] = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+        b.anyade(x, 4);
+        return true;
+      }
+      return false;
+  }
+  b.anyade(e, 2);
+  return true;
+}
+
+// Decodes the body of a quoted string (after the opening quote) into sink,
+// as bytes (narrow) or UTF-16 units (wide).  Stops at the closing quote,
+// which must end the value.  On error gives false and a message.
+template <bool kAncha, typename Sink>
+bool decodifica(const uint8_t *p, const uint8_t *e, Sink &&sink, const char **error) {
+  while (p < e) {
+    uint8_t b = *p;
+    if (b == '"') {
+      if (p + 1 != e) {
+        *error = "texto tras la comilla de cierre";
+        return false;
+      }
+      return true;
+    }
+    if (b == 0) {
+      *error = "un caracter nulo dentro de la cadena";
+      return false;
+    }
+    if (b != '\\') {
+      if (!kAncha || b < 0x80) {
+        sink(b);
+        ++p;
+        continue;
+      }
+      // UTF-8, strictly: no overlong forms, no surrogates, at most U+10FFFF.
+      int n = (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+      if (n == 0 || e - p < n) {
+        *error = "UTF-8 no valido en una cadena ancha";
+        return false;
+      }
+      uint32_t cp = b & (0x7F >> n);
+      for (int k = 1; k < n; ++k) {
+        if ((p[k] & 0xC0) != 0x80) {
+          *error = "UTF-8 no valido en una cadena ancha";
+          return false;
+        }
+        cp = (cp << 6) | (p[k] & 0x3F);
+      }
+      static constexpr uint32_t kMinimo[5] = {0, 0, 0x80, 0x800, 0x10000};
+      if (cp < kMinimo[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
+        *error = "UTF-8 no valido en una cadena ancha";
+        return false;
+      }
+      if (cp >= 0x10000) {
+        cp -= 0x10000;
+        sink(0xD800 + (cp >> 10));
+        sink(0xDC00 + (cp & 0x3FF));
+      } else {
+        sink(cp);
+      }
+      p += n;
+      continue;
+    }
+    if (e - p < 2) break;
+    uint8_t x = p[1];
+    p += 2;
+    switch (x) {
+      case '"':
+        sink('"');
+        break;
+      case '\\':
+        sink('\\');
+        break;
+      case 'n':
+        sink('\n');
+        break;
+      case 'r':
+        sink('\r');
+        break;
+      case 't':
+        sink('\t');
+        break;
+      case 'x': {
+        int h1 = e - p >= 2 ? hex(p[0]) : -1, h2 = e - p >= 2 ? hex(p[1]) : -1;
+        if (h1 < 0 || h2 < 0) {
+          *error = "\\x sin dos cifras hexadecimales";
+          return false;
+        }
+        uint32_t v = static_cast<uint32_t>(h1 * 16 + h2);
+        if (v == 0) {
+          *error = "un caracter nulo dentro de la cadena";
+          return false;
+        }
+        sink(v);
+        p += 2;
+        break;
+      }
+      case 'u': {
+        if (!kAncha) {
+          *error = "\\u solo vale en una cadena ancha";
+          return false;
+        }
+        uint32_t v = 0;
+        for (int k = 0; k < 4; ++k) {
+          int h = p + k < e ? hex(p[k]) : -1;
+          if (h < 0) {
+            *error = "\\u sin cuatro cifras hexadecimales";
+            return false;
+          }
+          v = v * 16 + static_cast<uint32_t>(h);
+        }
+        if (v == 0) {
+          *error = "un caracter nulo dentro de la cadena";
+          return false;
+        }
+        sink(v);
+        p += 4;
+        break;
+      }
+      default:
+        *error = "secuencia de escape desconocida";
+        return false;
+    }
+  }
+  *error = "falta la comilla de cierre";
+  return false;
+}
+
+// A value that should be a quoted string: where its body starts, or
+// nullptr with a message.
+const uint8_t *cuerpo_cadena(Trozo v, bool ancha, const char **error) {
+  const uint8_t *p = v.p;
+  if (ancha) {
+    if (p == v.e || *p != 'u') {
+      *error = "se esperaba una cadena ancha u\"...\" o nulo";
+      return nullptr;
+    }
+    ++p;
+  }
+  if (p == v.e || *p != '"') {
+    *error = ancha ? "se esperaba una cadena ancha u\"...\" o nulo"
+                   : "se esperaba una cadena \"...\" o nulo";
+    return nullptr;
+  }
+  return p + 1;
+}
+
+}  // namespace
+
+void texto_prepara(quibsave *c, const uint8_t *datos, size_t n) {
+  if (n >= 3 && datos[0] == 0xEF && datos[1] == 0xBB && datos[2] == 0xBF) {
+    datos += 3;
+    n -= 3;
+  }
+  c->inicio = c->pos = datos;
+  c->fin = datos + n;
+  c->linea = 0;
+  uint32_t lineas = 0;
+  for (const uint8_t *p = datos, *e = datos + n; p < e; ++lineas) {
+    const void *s = std::memchr(p, '\n', static_cast<size_t>(e - p));
+    p = s != nullptr ? static_cast<const uint8_t *>(s) + 1 : e;
+  }
+  c->num_lineas = lineas;
+}
+
+void texto_abre(quibsave *c, const char *nombre, size_t nlen) {
+  size_t sangria = 2 * size_t{c->profundidad};
+  uint8_t *d = c->salida.hueco(sangria + nlen + 3);
+  if (d == nullptr) return;
+  std::memset(d, ' ', sangria);
+  std::memcpy(d + sangria, nombre, nlen);
+  std::memcpy(d + sangria + nlen, " = ", 3);
+}
+
+void texto_cierre_secuencia(quibsave *c) {
+  size_t sangria = 2 * size_t{c->profundidad};
+  uint8_t *d = c->salida.hueco(sangria + 2);
+  if (d == nullptr) return;
+  std::memset(d, ' ', sangria);
+  d[sangria] = '}';
+  d[sangria + 1] = '\n';
+}
+
+bool texto_linea(quibsave *c, Trozo *linea) {
+  while (c->pos < c->fin) {
+    const uint8_t *p = c->pos;
+    const void *s = std::memchr(p, '\n', static_cast<size_t>(c->fin - p));
+    const uint8_t *e = s != nullptr ? static_cast<const uint8_t *>(s) : c->fin;
+    c->pos = s != nullptr ? e + 1 : c->fin;
+    ++c->linea;
+    recorta(p, e);
+    if (p == e || *p == '#') continue;
+    *linea = {p, e};
+    return true;
+  }
+  return false;
+}
+
+bool texto_valor(quibsave *c, const char *nombre, size_t nlen, const char *tipo, Trozo *valor) {
+  Trozo l;
+  char visto[300];
+  if (!texto_linea(c, &l)) {
+    falla(c, __LINE__, "fundix: fin del texto tras la linea %" PRIu32 ": falta el campo '%s' (%s)",
+          c->linea, nombre, tipo);
+    return false;
+  }
+  const void *s = std::memchr(l.p, '=', l.longitud());
+  if (s == nullptr) {
+    describe(visto, l.p, l.longitud());
+    falla(c, __LINE__,
+          "fundix: linea %" PRIu32 ": se esperaba el campo '%s' (%s = valor) y hay \"%s\"",
+          c->linea, nombre, nombre, visto);
+    return false;
+  }
+  const uint8_t *np = l.p, *ne = static_cast<const uint8_t *>(s);
+  recorta(np, ne);
+  if (static_cast<size_t>(ne - np) != nlen || std::memcmp(np, nombre, nlen) != 0) {
+    describe(visto, np, static_cast<size_t>(ne - np));
+    falla(c, __LINE__, "fundix: linea %" PRIu32 ": se esperaba el campo '%s' y hay '%s'", c->linea,
+          nombre, visto);
+    return false;
+  }
+  const uint8_t *vp = static_cast<const uint8_t *>(s) + 1, *ve = l.e;
+  recorta(vp, ve);
+  *valor = {vp, ve};
+  return true;
+}
+
+bool texto_fin_secuencia(quibsave *c) {
+  Trozo l;
+  if (!texto_linea(c, &l)) {
+    falla(c, __LINE__,
+          "fundix: fin del texto tras la linea %" PRIu32 ": falta el '}' de una secuencia",
+          c->linea);
+    return false;
+  }
+  if (!igual(l, "}")) {
+    char visto[300];
+    describe(visto, l.p, l.longitud());
+    falla(c, __LINE__,
+          "fundix: linea %" PRIu32 ": se esperaba el '}' de una secuencia y hay \"%s\"", c->linea,
+          visto);
+    return false;
+  }
+  return true;
+}
+
+void falla_valor(quibsave *c, int linea_fuente, const char *nombre, const char *tipo, Trozo v,
+                 const char *detalle) {
+  char visto[300];
+  describe(visto, v.p, v.longitud());
+  falla(c, linea_fuente, "fundix: linea %" PRIu32 ", campo '%s': se esperaba %s y hay \"%s\"%s%s",
+        c->linea, nombre, tipo, visto, detalle != nullptr ? ": " : "",
+        detalle != nullptr ? detalle : "");
+}
+
+void texto_double(Buffer &b, const double *v) {
+  char t[40];
+  size_t n;
+  uint64_t bits;
+  std::memcpy(&bits, v, sizeof bits);
+  if ((bits & 0x7FF0000000000000ull) == 0x7FF0000000000000ull && (bits << 12) != 0) {
+    if (bits == kNanPositivo) {
+      n = 3, std::memcpy(t, "nan", 3);
+    } else if (bits == kNanNegativo) {
+      n = 4, std::memcpy(t, "-nan", 4);
+    } else {
+      n = static_cast<size_t>(std::snprintf(t, sizeof t, "nan(0x%016" PRIx64 ")", bits));
+    }
+  } else {
+    n = static_cast<size_t>(std::to_chars(t, t + sizeof t, std::bit_cast<double>(bits)).ptr - t);
+  }
+  b.anyade(t, n);
+}
+
+bool lee_double(Trozo v, uint64_t *r) {
+  if (igual(v, "nan")) {
+    *r = kNanPositivo;
+    return true;
+  }
+  if (igual(v, "-nan")) {
+    *r = kNanNegativo;
+    return true;
+  }
+  if (v.longitud() == 23 && std::memcmp(v.p, "nan(0x", 6) == 0 && v.e[-1] == ')') {
+    uint64_t bits = 0;
+    for (int k = 6; k < 22; ++k) {
+      int h = hex(v.p[k]);
+      if (h < 0) return false;
+      bits = bits << 4 | static_cast<uint64_t>(h);
+    }
+    // The bits must make a NaN: all exponent bits set, a mantissa not 0.
+    if ((bits & 0x7FF0000000000000ull) != 0x7FF0000000000000ull || (bits << 12) == 0) return false;
+    *r = bits;
+    return true;
+  }
+  if (v.p == v.e || *v.p == 'n' || *v.p == 'N' ||
+      (*v.p == '-' && v.longitud() > 1 && (v.p[1] == 'n' || v.p[1] == 'N'))) {
+    return false;
+  }
+  const char *p = reinterpret_cast<const char *>(v.p), *e = reinterpret_cast<const char *>(v.e);
+  double d;
+  auto res = std::from_chars(p, e, d);
+  if (res.ec != std::errc() || res.ptr != e) return false;
+  *r = std::bit_cast<uint64_t>(d);
+  return true;
+}
+
+void texto_cadena(Buffer &b, const char *s) {
+  b.anyade('"');
+  const char *corrida = s;
+  for (; *s != '\0'; ++s) {
+    uint8_t c = static_cast<uint8_t>(*s);
+    if (c >= 0x20 && c != '"' && c != '\\' && c != 0x7F) continue;
+    b.anyade(corrida, static_cast<size_t>(s - corrida));
+    escapa(b, c);
+    corrida = s + 1;
+  }
+  b.anyade(corrida, static_cast<size_t>(s - corrida));
+  b.anyade('"');
+}
+
+void texto_cadena_u(Buffer &b, const qb_wchar *s) {
+  b.anyade("u\"", 2);
+  for (; *s != 0; ++s) {
+    uint32_t c = static_cast<uint16_t>(*s);
+    if (c < 0x80) {
+      if (!escapa(b, c)) b.anyade(static_cast<char>(c));
+      continue;
+    }
+    uint8_t u[4];
+    size_t n;
+    if (c >= 0xD800 && c < 0xDC00 && s[1] >= 0xDC00 && s[1] < 0xE000) {
+      uint32_t cp = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint16_t>(s[1]) - 0xDC00u);
+      ++s;
+      u[0] = static_cast<uint8_t>(0xF0 | (cp >> 18));
+      u[1] = static_cast<uint8_t>(0x80 | ((cp >> 12) & 0x3F));
+      u[2] = static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F));
+      u[3] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
+      n = 4;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      // A lone surrogate has no UTF-8 form: it is written as an escape.
+      char x[6] = {'\\',        'u', kHex[c >> 12], kHex[(c >> 8) & 15], kHex[(c >> 4) & 15],
+                   kHex[c & 15]};
+      b.anyade(x, 6);
+      continue;
+    } else if (c < 0x800) {
+      u[0] = static_cast<uint8_t>(0xC0 | (c >> 6));
+      u[1] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+      n = 2;
+    } else {
+      u[0] = static_cast<uint8_t>(0xE0 | (c >> 12));
+      u[1] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
+      u[2] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+      n = 3;
+    }
+    b.anyade(u, n);
+  }
+  b.anyade('"');
+}
+
+void texto_bytes(Buffer &b, const uint8_t *d, size_t n) {
+  uint8_t *o = b.hueco(2 * n + 3);
+  if (o == nullptr) return;
+  *o++ = 'x';
+  *o++ = '"';
+  for (size_t i = 0; i < n; ++i) {
+    *o++ = static_cast<uint8_t>(kHex[d[i] >> 4]);
+    *o++ = static_cast<uint8_t>(kHex[d[i] & 15]);
+  }
+  *o = '"';
+}
+
+char *lee_cadena(Trozo v, const char **error) {
+  const uint8_t *p = cuerpo_cadena(v, false, error);
+  if (p == nullptr) return nullptr;
+  size_t n = 0;
+  if (!decodifica<false>(
+          p, v.e, [&n](uint32_t) { ++n; }, error))
+    return nullptr;
+  if (n > UINT32_MAX - 1) {
+    *error = "cadena demasiado larga";
+    return nullptr;
+  }
+  char *r = cad_crea_vacia(static_cast<uint32_t>(n));
+  char trozo[512];
+  size_t k = 0;
+  decodifica<false>(
+      p, v.e,
+      [&](uint32_t c) {
+        trozo[k++] = static_cast<char>(c);
+        if (k == sizeof trozo) {
+          cad_concatena_n(&r, trozo, static_cast<uint32_t>(k));
+          k = 0;
+        }
+      },
+      error);
+  if (k > 0) cad_concatena_n(&r, trozo, static_cast<uint32_t>(k));
+  return r;
+}
+
+qb_wchar *lee_cadena_u(Trozo v, const char **error) {
+  const uint8_t *p = cuerpo_cadena(v, true, error);
+  if (p == nullptr) return nullptr;
+  if (!decodifica<true>(
+          p, v.e, [](uint32_t) {}, error))
+    return nullptr;
+  qb_wchar *r = widestr_copia_n(QB_W(""), 0);
+  qb_wchar trozo[256];
+  uint32_t k = 0;
+  decodifica<true>(
+      p, v.e,
+      [&](uint32_t c) {
+        trozo[k++] = static_cast<qb_wchar>(c);
+        if (k == 256) {
+          widestr_concatena_n(&r, trozo, k);
+          k = 0;
+        }
+      },
+      error);
+  if (k > 0) widestr_concatena_n(&r, trozo, k);
+  return r;
+}
+
+bool lee_bytes(Trozo v, void **datos, uint32_t *longitud, const char **error) {
+  if (v.longitud() < 3 || v.p[0] != 'x' || v.p[1] != '"' || v.e[-1] != '"') {
+    *error = "se esperaba un bloque x\"...\" de cifras hexadecimales";
+    return false;
+  }
+  const uint8_t *p = v.p + 2, *e = v.e - 1;
+  size_t n = static_cast<size_t>(e - p);
+  if (n % 2 != 0) {
+    *error = "numero impar de cifras hexadecimales";
+    return false;
+  }
+  for (const uint8_t *q = p; q < e; ++q) {
+    if (hex(*q) < 0) {
+      *error = "se esperaban cifras hexadecimales";
+      return false;
+    }
+  }
+  n /= 2;
+  uint8_t *d = nullptr;
+  if (n > 0) {
+    d = static_cast<uint8_t *>(std::malloc(n));
+    if (d == nullptr) {
+      *error = "sin memoria";
+      return false;
+    }
+    for (size_t i = 0; i < n; ++i)
+      d[i] = static_cast<uint8_t>(hex(p[2 * i]) * 16 + hex(p[2 * i + 1]));
+  }
+  *datos = d;
+  *longitud = static_cast<uint32_t>(n);
+  return true;
+}
+
+bool elementos(Trozo v, size_t *num, const char **error) {
+  if (v.longitud() < 2 || v.p[0] != '[' || v.e[-1] != ']') {
+    *error = "se esperaba una lista [a, b, ...]";
+    return false;
+  }
+  const uint8_t *p = v.p + 1, *e = v.e - 1;
+  recorta(p, e);
+  if (p == e) {
+    *num = 0;
+    return true;
+  }
+  size_t n = 1;
+  for (const uint8_t *q = p; q < e; ++q) n += *q == ',';
+  *num = n;
+  return true;
+}
+
+bool siguiente_elemento(Trozo *resto, Trozo *elemento) {
+  const uint8_t *p = resto->p, *e = resto->e;
+  const void *s = std::memchr(p, ',', static_cast<size_t>(e - p));
+  const uint8_t *f = s != nullptr ? static_cast<const uint8_t *>(s) : e;
+  const uint8_t *ep = p, *ee = f;
+  recorta(ep, ee);
+  *elemento = {ep, ee};
+  resto->p = s != nullptr ? f + 1 : e;
+  return ep != ee;
+}
+
+Trozo interior_lista(Trozo v) {
+  return {v.p + 1, v.e - 1};
+}
+
+}  // namespace fundix

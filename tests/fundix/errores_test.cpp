@@ -1,0 +1,473 @@
+// errores_test.cpp - fundix on bad input and misuse: every corrupt binary
+// record and malformed text is reported once with a message that names
+// the field (and the line), the context enters error state, later fields
+// read as zeros, the closings fail, and nothing is left alive.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "fundix.h"
+#include "quibio.h"
+#include "registro_prueba.h"
+#include "soporte.h"
+
+namespace prueba {
+namespace {
+
+// The outcome of reading an Ejemplo-shaped record from some bytes.
+struct Lectura {
+  std::vector<Informe> informes;
+  bool en_error = false;
+  bool cierre = false;
+  bool ultimo_vacio = false;  // the last field read as NULL / 0
+};
+
+Lectura lee_bytes(const std::string &bytes, bool texto, bool al_final = true) {
+  Lectura l;
+  Vivos antes = vivos();
+  {
+    CapturaInformes informes;
+    fichmem *fm = fichmem_de(bytes);
+    Registro r;
+    r.leido = true;
+    quibsave *c =
+        texto ? quibsave_fichmem_texto_para_lectura(fm) : quibsave_fichmem_para_lectura(fm);
+    registra(c, r);
+    l.en_error = quibsave_en_error(c) != 0;
+    l.ultimo_vacio = r.enteros == nullptr && r.num_enteros == 0;
+    l.cierre = (al_final ? quibsave_cierra_fichmem_para_lectura_al_final(&c)
+                         : quibsave_cierra_fichmem_para_lectura(&c)) != 0;
+    fichmem_destruye(&fm);
+    l.informes = informes.informes();
+  }
+  EXPECT_EQ(describe(antes), describe(vivos()));
+  return l;
+}
+
+// One report, from fundix, whose text holds every piece.
+void espera_error(const Lectura &l, const std::vector<const char *> &piezas = {}) {
+  EXPECT_TRUE(l.en_error);
+  EXPECT_FALSE(l.cierre);
+  EXPECT_TRUE(l.ultimo_vacio);
+  ASSERT_EQ(1u, l.informes.size());
+  EXPECT_EQ("fundix", l.informes[0].ubicacion);
+  for (const char *p : piezas) {
+    EXPECT_NE(std::string::npos, l.informes[0].expresion.find(p))
+        << l.informes[0].expresion << "\n  le falta: " << p;
+  }
+}
+
+std::string binario_ejemplo() {
+  Ejemplo e;
+  fichmem *fm = escribe(e.r);
+  std::string b = contenido(fm);
+  fichmem_destruye(&fm);
+  return b;
+}
+
+// Puts back a valid checksum (header bytes 0-11, then the fields), so that
+// a mutation reaches the fields.
+void recalcula_crc(std::string &b) {
+  uint32_t crc = quibio_crc32(0, b.data(), 12);
+  crc = quibio_crc32(crc, b.data() + 16, static_cast<uint32_t>(b.size() - 16));
+  for (int i = 0; i < 4; ++i) b[12 + i] = static_cast<char>(crc >> (8 * i));
+}
+
+void pon_u32(std::string &b, size_t pos, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[pos + i] = static_cast<char>(v >> (8 * i));
+}
+
+// Where the field of that kind and name starts.
+size_t campo(const std::string &b, uint8_t tag, const std::string &nombre) {
+  std::string cab =
+      std::string(1, static_cast<char>(tag)) + static_cast<char>(nombre.size()) + nombre;
+  size_t p = b.find(cab);
+  EXPECT_NE(std::string::npos, p) << nombre;
+  return p;
+}
+
+TEST(ErroresBinario, CadaDefectoSeNombra) {
+  const std::string bueno = binario_ejemplo();
+  struct Caso {
+    const char *que;
+    std::function<void(std::string &)> cambia;
+    std::vector<const char *> piezas;
+  } casos[] = {
+      {"magia", [](std::string &b) { b[0] = 'X'; }, {"no es un registro binario", "XBSV"}},
+      {"version", [](std::string &b) { b[4] = 2; }, {"version 2"}},
+      {"reservado", [](std::string &b) { b[7] = 1; }, {"cabecera"}},
+      {"longitud enorme", [](std::string &b) { pon_u32(b, 8, 0xFFFFFFF0u); }, {"truncado"}},
+      {"suma de control", [](std::string &b) { b[20] ^= 0x40; }, {"suma de control"}},
+      {"otro tipo",
+       [](std::string &b) {
+         b[campo(b, 1, "i8")] = 2;
+         recalcula_crc(b);
+       },
+       {"campo 'i8'", "se esperaba int8 y hay int16", "byte 16"}},
+      {"tipo desconocido",
+       [](std::string &b) {
+         b[campo(b, 3, "i32")] = 99;
+         recalcula_crc(b);
+       },
+       {"campo 'i32'", "tipo 99"}},
+      {"otro nombre",
+       [](std::string &b) {
+         b[campo(b, 2, "i16") + 2] = 'j';
+         recalcula_crc(b);
+       },
+       {"se esperaba el campo 'i16' y hay 'j16'"}},
+      {"nombre cortado",
+       [](std::string &b) {
+         b[campo(b, 17, "enteros") + 1] = static_cast<char>(200);
+         recalcula_crc(b);
+       },
+       {"cortado", "'enteros'"}},
+      {"cadena enorme",
+       [](std::string &b) {
+         pon_u32(b, campo(b, 11, "cadena") + 8, 0x7FFFFFFFu);
+         recalcula_crc(b);
+       },
+       {"campo 'cadena'", "2147483647", "solo quedan"}},
+      {"cadena ancha enorme",
+       [](std::string &b) {
+         pon_u32(b, campo(b, 12, "ancha") + 7, 0x7FFFFFFEu);
+         recalcula_crc(b);
+       },
+       {"campo 'ancha'", "solo quedan"}},
+      {"bloque enorme",
+       [](std::string &b) {
+         pon_u32(b, campo(b, 13, "bloque") + 8, 0xFFFFFFFFu);
+         recalcula_crc(b);
+       },
+       {"campo 'bloque'", "solo quedan"}},
+      {"array enorme",
+       [](std::string &b) {
+         pon_u32(b, campo(b, 16, "reales") + 8, 0x20000000u);
+         recalcula_crc(b);
+       },
+       {"campo 'reales'", "solo quedan"}},
+      {"secuencia enorme",
+       [](std::string &b) {
+         pon_u32(b, campo(b, 14, "puntos") + 8, 0xFFFFFFFFu);
+         recalcula_crc(b);
+       },
+       {"campo 'puntos'", "la secuencia anuncia 4294967295"}},
+      {"nulo en una cadena",
+       [](std::string &b) {
+         b[campo(b, 11, "cadena") + 12] = '\0';
+         recalcula_crc(b);
+       },
+       {"campo 'cadena'", "caracter nulo"}},
+      {"fin de secuencia ausente",
+       [](std::string &b) {
+         b[campo(b, 16, "reales") - 1] = 3;  // the end marker becomes an int32 tag
+         recalcula_crc(b);
+       },
+       {"fin de una secuencia"}},
+  };
+  for (const Caso &k : casos) {
+    SCOPED_TRACE(k.que);
+    std::string b = bueno;
+    k.cambia(b);
+    espera_error(lee_bytes(b, false), k.piezas);
+  }
+}
+
+TEST(ErroresBinario, TodoCorteYTodoBitCambiadoSeDetectan) {
+  const std::string bueno = binario_ejemplo();
+  for (size_t n = 0; n < bueno.size(); ++n) {
+    SCOPED_TRACE("corte en " + std::to_string(n));
+    espera_error(lee_bytes(bueno.substr(0, n), false));
+  }
+  for (size_t bit = 0; bit < bueno.size() * 8; ++bit) {
+    SCOPED_TRACE("bit " + std::to_string(bit));
+    std::string b = bueno;
+    b[bit / 8] ^= static_cast<char>(1 << (bit % 8));
+    espera_error(lee_bytes(b, false));
+  }
+}
+
+TEST(ErroresBinario, LoQueSobraSoloLoVeElCierreAlFinal) {
+  std::string b = binario_ejemplo() + "resto";
+  Lectura plano = lee_bytes(b, false, false);
+  EXPECT_TRUE(plano.cierre);
+  EXPECT_TRUE(plano.informes.empty());
+  Lectura al_final = lee_bytes(b, false, true);
+  EXPECT_FALSE(al_final.cierre);
+  ASSERT_EQ(1u, al_final.informes.size());
+  EXPECT_NE(std::string::npos,
+            al_final.informes[0].expresion.find("quedan 5 bytes tras el registro"));
+}
+
+// Replaces the first occurrence of de by a in the example text.
+std::string texto_con(const std::string &de, const std::string &a) {
+  std::string t = kTextoEjemplo;
+  size_t p = t.find(de);
+  EXPECT_NE(std::string::npos, p) << de;
+  return t.replace(p, de.size(), a);
+}
+
+TEST(ErroresTexto, CadaDefectoNombraLineaYCampo) {
+  struct Caso {
+    std::string texto;
+    std::vector<const char *> piezas;
+  } casos[] = {
+      {texto_con("i32 = 123456", "i32 = abc"), {"linea 3, campo 'i32'", "int32", "\"abc\""}},
+      {texto_con("i8 = -8", "i8 = 200"), {"linea 1, campo 'i8'", "fuera de rango"}},
+      {texto_con("u8 = 200", "u8 = -1"), {"linea 5, campo 'u8'"}},
+      {texto_con("u64 = 18000000000000000000", "u64 = 18446744073709551616"), {"fuera de rango"}},
+      {texto_con("i32 = 123456", "i32 = 12 34"), {"linea 3, campo 'i32'"}},
+      {texto_con("i32 = 123456", "i32 = +5"), {"linea 3, campo 'i32'"}},
+      {texto_con("i32 = 123456", "i32 ="), {"linea 3, campo 'i32'"}},
+      {texto_con("i16 = -300\n", ""), {"linea 2: se esperaba el campo 'i16' y hay 'i32'"}},
+      {texto_con("i32 = 123456", "i32 123456"), {"linea 3: se esperaba el campo 'i32'"}},
+      {texto_con("logico = cierto", "logico = quizas"),
+       {"linea 9, campo 'logico'", "cierto, falso"}},
+      {texto_con("real = 0.1", "real = 0.1.2"), {"linea 10, campo 'real'", "double"}},
+      {texto_con("real = 0.1", "real = 1e400"), {"linea 10, campo 'real'"}},
+      {texto_con("real = 0.1", "real = nan(0x7ff0000000000000)"), {"campo 'real'"}},
+      {texto_con("real = 0.1", "real = 0x10"), {"campo 'real'"}},
+      {texto_con("principal\\\"\"", "principal"), {"linea 11, campo 'cadena'", "falta la comilla"}},
+      {texto_con("principal\\\"\"", "principal\\\"\" y mas"), {"texto tras la comilla"}},
+      {texto_con("principal", "princ\\qipal"), {"escape desconocida"}},
+      {texto_con("principal", "princ\\x4"), {"\\x sin dos cifras"}},
+      {texto_con("principal", "princ\\x00ipal"), {"caracter nulo"}},
+      {texto_con("principal", "princ\\u00e9ipal"), {"\\u solo vale en una cadena ancha"}},
+      {texto_con("cadena = \"", "cadena = '"), {"linea 11, campo 'cadena'"}},
+      {texto_con("u\"Men\xc3\xba\"", "u\"Men\xfa\""), {"linea 12, campo 'ancha'", "UTF-8"}},
+      {texto_con("u\"Men\xc3\xba\"", "u\"Men\xc0\xae\""), {"UTF-8"}},
+      {texto_con("u\"Men\xc3\xba\"", "u\"Men\xed\xa0\x80\""), {"UTF-8"}},
+      {texto_con("u\"Men\xc3\xba\"", "\"Men\""), {"linea 12, campo 'ancha'", "cadena ancha"}},
+      {texto_con("u\"Men\xc3\xba\"", "u\"\\u12\""), {"cuatro cifras"}},
+      {texto_con("x\"00ff10\"", "x\"00f\""), {"linea 13, campo 'bloque'", "impar"}},
+      {texto_con("x\"00ff10\"", "x\"zz\""), {"hexadecimales"}},
+      {texto_con("x\"00ff10\"", "00ff10"), {"linea 13, campo 'bloque'"}},
+      {texto_con("puntos = 2 {", "puntos = 2"), {"linea 14, campo 'puntos'"}},
+      {texto_con("puntos = 2 {", "puntos = dos {"), {"linea 14, campo 'puntos'"}},
+      {texto_con("puntos = 2 {", "puntos = 99 {"), {"la secuencia anuncia 99", "solo quedan"}},
+      {texto_con("puntos = 2 {", "puntos = 1 {"), {"linea 17", "se esperaba el '}'"}},
+      {texto_con("}\n", ""), {"linea 19", "se esperaba el '}'"}},
+      {texto_con("[0.5, 0.25, -1e-300]", "[0.5, x, 1]"),
+       {"linea 20, campo 'reales'", "elemento 1"}},
+      {texto_con("[0.5, 0.25, -1e-300]", "[0.5, , 1]"), {"elemento 1"}},
+      {texto_con("[0.5, 0.25, -1e-300]", "[0.5,]"), {"elemento 1"}},
+      {texto_con("[0.5, 0.25, -1e-300]", "0.5"), {"campo 'reales'", "lista"}},
+      {texto_con("[7, -1]", "[7, 3000000000]"), {"linea 21, campo 'enteros'", "elemento 1"}},
+      {texto_con("[7, -1]", "[7, -1"), {"campo 'enteros'"}},
+      {std::string(kTextoEjemplo).substr(0, std::string(kTextoEjemplo).find("u16")),
+       {"falta el campo 'u16'", "linea 5"}},
+      {"", {"falta el campo 'i8'"}},
+      {"\x01\x02\x03", {"linea 1", "'i8'"}},
+  };
+  for (const Caso &k : casos) {
+    SCOPED_TRACE(k.texto);
+    espera_error(lee_bytes(k.texto, true), k.piezas);
+  }
+}
+
+TEST(ErroresTexto, CamposDeMasSoloLosVeElCierreAlFinal) {
+  std::string t = std::string(kTextoEjemplo) + "# nota\n\nsobra = 1\n";
+  Lectura plano = lee_bytes(t, true, false);
+  EXPECT_TRUE(plano.cierre);
+  EXPECT_TRUE(plano.informes.empty());
+  Lectura al_final = lee_bytes(t, true, true);
+  EXPECT_FALSE(al_final.cierre);
+  ASSERT_EQ(1u, al_final.informes.size());
+  EXPECT_NE(std::string::npos, al_final.informes[0].expresion.find("sin leer"));
+  // Blank and comment lines left over are not fields.
+  EXPECT_TRUE(lee_bytes(std::string(kTextoEjemplo) + "\n# fin\n  \n", true).cierre);
+}
+
+// After the first error every field reads as zero or NULL and nothing
+// more is reported.
+TEST(EstadoDeError, LosCamposSiguientesLeenCeros) {
+  for (bool texto : {false, true}) {
+    Ejemplo e;
+    fichmem *fm = escribe(e.r, texto);
+    CapturaInformes informes;
+    quibsave *c =
+        texto ? quibsave_fichmem_texto_para_lectura(fm) : quibsave_fichmem_para_lectura(fm);
+    int8_t i8 = 1;
+    int32_t mal = 1;
+    quibsave_int8(c, "i8", &i8);
+    EXPECT_EQ(-8, i8);
+    quibsave_int32(c, "no_es_i16", &mal);
+    EXPECT_EQ(0, mal);
+    EXPECT_TRUE(quibsave_en_error(c));
+    Registro r;
+    r.leido = true;
+    r.i8 = 5;
+    r.real = 5;
+    r.puntos.resize(4);
+    registra(c, r);
+    EXPECT_EQ(0, r.i8);
+    EXPECT_EQ(0.0, r.real);
+    EXPECT_EQ(nullptr, r.cadena);
+    EXPECT_EQ(nullptr, r.ancha);
+    EXPECT_EQ(nullptr, r.bloque);
+    EXPECT_TRUE(r.puntos.empty());
+    EXPECT_EQ(nullptr, r.reales);
+    EXPECT_FALSE(quibsave_cierra_fichmem_para_lectura(&c));
+    EXPECT_EQ(nullptr, c);
+    EXPECT_EQ(1u, informes.cuantos());
+    fichmem_destruye(&fm);
+  }
+}
+
+// A callback that cannot complete its record marks the context: the
+// memory file still holds a whole record of what came before.
+TEST(EstadoDeError, MarcaErrorAlEscribir) {
+  CapturaInformes informes;
+  quibsave *c = quibsave_fichmem_para_escritura();
+  int32_t a = 1, b = 2;
+  quibsave_int32(c, "a", &a);
+  quibsave_marca_error(c, "falta el dato b");
+  quibsave_int32(c, "b", &b);
+  EXPECT_TRUE(quibsave_en_error(c));
+  fichmem *fm = quibsave_cierra_fichmem_para_escritura(&c);
+  ASSERT_NE(nullptr, fm);
+  ASSERT_EQ(1u, informes.cuantos());
+  EXPECT_NE(std::string::npos, informes.informes()[0].expresion.find("falta el dato b"));
+  c = quibsave_fichmem_para_lectura(fm);
+  int32_t leido = 0;
+  quibsave_int32(c, "a", &leido);
+  EXPECT_EQ(1, leido);
+  EXPECT_TRUE(quibsave_cierra_fichmem_para_lectura_al_final(&c));
+  fichmem_destruye(&fm);
+}
+
+TEST(MalUso, SeInformaYNadaSeRompe) {
+  CapturaInformes informes;
+  Vivos antes = vivos();
+  int32_t v = 1;
+  double d = 1;
+  char *s = nullptr;
+  qb_wchar *w = nullptr;
+  void *blk = nullptr;
+  uint32_t n = 0;
+  double *ad = nullptr;
+  int32_t *ai = nullptr;
+  // A NULL context: reported by every field function.
+  quibsave_int32(nullptr, "v", &v);
+  quibsave_double(nullptr, "d", &d);
+  quibsave_cadena(nullptr, "s", &s);
+  quibsave_cadena_u(nullptr, "w", &w);
+  quibsave_bytes(nullptr, "b", &blk, &n);
+  quibsave_secuencia(nullptr, "q", &n);
+  quibsave_fin_secuencia(nullptr);
+  quibsave_array_double(nullptr, "a", &ad, &n);
+  quibsave_array_int32(nullptr, "a", &ai, &n);
+  EXPECT_EQ(std::vector<std::string>(9, "(c) != NULL"), informes.expresiones());
+  EXPECT_EQ(1, v);
+  informes.limpia();
+
+  struct Caso {
+    const char *que;
+    std::function<void(quibsave *)> llama;
+    const char *texto;
+  } casos[] = {
+      {"nombre nulo",
+       [](quibsave *c) {
+         int32_t x = 0;
+         quibsave_int32(c, nullptr, &x);
+       },
+       "(nombre) != NULL"},
+      {"valor nulo", [](quibsave *c) { quibsave_double(c, "d", nullptr); }, "(valor) != NULL"},
+      {"longitud nula",
+       [](quibsave *c) {
+         void *p = nullptr;
+         quibsave_bytes(c, "b", &p, nullptr);
+       },
+       "(longitud) != NULL"},
+      {"datos nulos",
+       [](quibsave *c) {
+         void *p = nullptr;
+         uint32_t k = 3;
+         quibsave_bytes(c, "b", &p, &k);
+       },
+       "(datos) != NULL"},
+      {"array nulo",
+       [](quibsave *c) {
+         double *p = nullptr;
+         uint32_t k = 3;
+         quibsave_array_double(c, "a", &p, &k);
+       },
+       "(datos) != NULL"},
+      {"nombre vacio",
+       [](quibsave *c) {
+         int32_t x = 0;
+         quibsave_int32(c, "", &x);
+       },
+       "nombre de campo no valido"},
+      {"nombre con blanco",
+       [](quibsave *c) {
+         int32_t x = 0;
+         quibsave_int32(c, "a b", &x);
+       },
+       "nombre de campo no valido: 'a b'"},
+      {"nombre con igual",
+       [](quibsave *c) {
+         int32_t x = 0;
+         quibsave_int32(c, "a=b", &x);
+       },
+       "nombre de campo no valido"},
+      {"nombre no ASCII",
+       [](quibsave *c) {
+         int32_t x = 0;
+         quibsave_int32(c, "a\xc3\xa9", &x);
+       },
+       "nombre de campo no valido: 'a\\xc3\\xa9'"},
+      {"nombre largo",
+       [](quibsave *c) {
+         int32_t x = 0;
+         quibsave_int32(c, std::string(256, 'a').c_str(), &x);
+       },
+       "nombre de campo no valido"},
+      {"fin sin secuencia", [](quibsave *c) { quibsave_fin_secuencia(c); },
+       "sin secuencia abierta"},
+  };
+  for (bool texto : {false, true}) {
+    for (const Caso &k : casos) {
+      SCOPED_TRACE(k.que);
+      informes.limpia();
+      quibsave *c =
+          texto ? quibsave_fichmem_texto_para_escritura() : quibsave_fichmem_para_escritura();
+      k.llama(c);
+      EXPECT_TRUE(quibsave_en_error(c));
+      fichmem *fm = quibsave_cierra_fichmem_para_escritura(&c);
+      fichmem_destruye(&fm);
+      ASSERT_EQ(1u, informes.cuantos());
+      EXPECT_NE(std::string::npos, informes.informes()[0].expresion.find(k.texto))
+          << informes.informes()[0].expresion;
+    }
+  }
+  // A sequence left open fails the closing.
+  informes.limpia();
+  quibsave *c = quibsave_fichmem_para_escritura();
+  quibsave_secuencia(c, "q", &n);
+  fichmem *fm = quibsave_cierra_fichmem_para_escritura(&c);
+  fichmem_destruye(&fm);
+  ASSERT_EQ(1u, informes.cuantos());
+  EXPECT_NE(std::string::npos, informes.informes()[0].expresion.find("sin cerrar"));
+  // Closings of nothing, and of a context of another kind.
+  informes.limpia();
+  quibsave *nulo = nullptr;
+  EXPECT_FALSE(quibsave_libera(nullptr));
+  EXPECT_FALSE(quibsave_libera(&nulo));
+  EXPECT_FALSE(quibsave_cierra_fichmem_para_lectura(&nulo));
+  EXPECT_FALSE(quibsave_cierra_fichmem_para_lectura_al_final(nullptr));
+  EXPECT_EQ(nullptr, quibsave_cierra_fichmem_para_escritura(&nulo));
+  EXPECT_EQ(nullptr, quibsave_fichmem_para_lectura(nullptr));
+  EXPECT_EQ(nullptr, quibsave_registra_bin(nullptr));
+  EXPECT_EQ(nullptr, quibsave_registra_texto_editable(nullptr));
+  EXPECT_EQ(8u, informes.cuantos());
+  informes.limpia();
+  c = quibsave_fichmem_para_escritura();
+  EXPECT_FALSE(quibsave_cierra_fichmem_para_lectura(&c));
+  EXPECT_EQ(nullptr, c);
+  EXPECT_EQ(1u, informes.cuantos());
+  EXPECT_EQ(describe(antes), describe(vivos()));
+}
+
+}  // namespace
+}  // namespace prueba

@@ -1,0 +1,123 @@
+// ficheros_test.cpp - fundix over real files of quibio: the file holds
+// exactly the memory-file encoding, a binary read leaves the bytes after
+// its record for the closing at the end, and a record in error never
+// replaces the old file.
+#include <gtest/gtest.h>
+
+#include "fundix.h"
+#include "quibio.h"
+#include "registro_prueba.h"
+#include "soporte.h"
+
+namespace prueba {
+namespace {
+
+lc_fichero *abre(const std::string &nombre, const char16_t *modo) {
+  std::u16string n = u16(nombre);
+  return f_lc_fopen_u(wc(n), reinterpret_cast<const qb_wchar *>(modo), "prueba", __LINE__);
+}
+
+// Writes r through a file context; the results of the release and close.
+std::pair<bool, bool> graba(const std::string &nombre, Registro &r, bool texto,
+                            bool falla = false) {
+  lc_fichero *f = abre(nombre, texto ? u"w+t" : u"w+b");
+  quibsave *c = texto ? quibsave_registra_texto_editable(f) : quibsave_registra_bin(f);
+  registra(c, r);
+  if (falla) quibsave_marca_error(c, "a medias");
+  bool liberado = quibsave_libera(&c);
+  EXPECT_EQ(nullptr, c);
+  return {liberado, lc_fclose_al_final(f) != 0};
+}
+
+TEST(Ficheros, ElFicheroGuardaLaCodificacionDeMemoria) {
+  Vivos antes = vivos();
+  for (bool texto : {false, true}) {
+    SCOPED_TRACE(texto ? "texto" : "binario");
+    Ejemplo e;
+    const std::string nombre = texto ? "fundix_registro.txt" : "fundix_registro.bin";
+    CapturaInformes informes;
+    EXPECT_EQ(std::make_pair(true, true), graba(nombre, e.r, texto));
+    fichmem *fm = escribe(e.r, texto);
+    EXPECT_EQ(contenido(fm), lee_fichero(nombre));
+    fichmem_destruye(&fm);
+
+    lc_fichero *f = abre(nombre, texto ? u"rt" : u"rb");
+    quibsave *c = texto ? quibsave_registra_texto_editable(f) : quibsave_registra_bin(f);
+    EXPECT_TRUE(quibsave_es_lectura(c));
+    Registro r;
+    r.leido = true;
+    registra(c, r);
+    espera_iguales(e.r, r);
+    EXPECT_TRUE(quibsave_libera(&c));
+    EXPECT_TRUE(lc_fclose_al_final(f));
+    EXPECT_EQ(0u, informes.cuantos());
+  }
+  EXPECT_EQ(describe(antes), describe(vivos()));
+}
+
+// The binary context reads its record only: what follows is left for the
+// closing at the end to report; the plain closing does not look.
+TEST(Ficheros, LoQueSigueAlRegistroQuedaSinLeer) {
+  Ejemplo e;
+  graba("fundix_cola.bin", e.r, false);
+  escribe_fichero("fundix_cola.bin", lee_fichero("fundix_cola.bin") + "cola");
+  for (bool al_final : {true, false}) {
+    CapturaInformes informes;
+    lc_fichero *f = abre("fundix_cola.bin", u"rb");
+    quibsave *c = quibsave_registra_bin(f);
+    Registro r;
+    r.leido = true;
+    registra(c, r);
+    EXPECT_EQ(4u, lc_bytes_restantes(f));
+    EXPECT_TRUE(quibsave_libera(&c));
+    EXPECT_EQ(!al_final, (al_final ? lc_fclose_al_final(f) : lc_fclose(f)) != 0);
+    EXPECT_EQ(al_final ? 1u : 0u, informes.cuantos());
+  }
+}
+
+TEST(Ficheros, UnRegistroConErrorNoReemplazaElFichero) {
+  for (bool texto : {false, true}) {
+    escribe_fichero("fundix_viejo.dat", "contenido viejo");
+    Ejemplo e;
+    CapturaInformes informes;
+    auto [liberado, cerrado] = graba("fundix_viejo.dat", e.r, texto, true);
+    EXPECT_FALSE(liberado);
+    (void)cerrado;
+    EXPECT_EQ("contenido viejo", lee_fichero("fundix_viejo.dat"));
+    EXPECT_LE(1u, informes.cuantos());
+  }
+}
+
+TEST(Ficheros, TextoConFinesDeLineaCRLF) {
+  std::string t = kTextoEjemplo, crlf;
+  for (char ch : t) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  escribe_fichero("fundix_crlf.txt", crlf);
+  CapturaInformes informes;
+  lc_fichero *f = abre("fundix_crlf.txt", u"rt");
+  quibsave *c = quibsave_registra_texto_editable(f);
+  Registro r;
+  r.leido = true;
+  registra(c, r);
+  Ejemplo e;
+  espera_iguales(e.r, r);
+  EXPECT_TRUE(quibsave_libera(&c));
+  EXPECT_TRUE(lc_fclose_al_final(f));
+  EXPECT_EQ(0u, informes.cuantos());
+}
+
+TEST(Ficheros, FicheroVacioOCortado) {
+  for (const char *bytes : {"", "QBSV\x01"}) {
+    escribe_fichero("fundix_corto.bin", bytes);
+    CapturaInformes informes;
+    lc_fichero *f = abre("fundix_corto.bin", u"rb");
+    quibsave *c = quibsave_registra_bin(f);
+    EXPECT_TRUE(quibsave_en_error(c));
+    EXPECT_FALSE(quibsave_libera(&c));
+    lc_fclose(f);
+    ASSERT_EQ(1u, informes.cuantos());
+    EXPECT_NE(std::string::npos, informes.informes()[0].expresion.find("truncado"));
+  }
+}
+
+}  // namespace
+}  // namespace prueba

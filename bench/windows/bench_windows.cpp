@@ -1,0 +1,201 @@
+// The Windows benchmark rows, run under wine: the CRC-32 of 4 KiB, 1 MiB and
+// 64 MiB (fichmem_calcula_crc32) beside a slicing-by-8 CRC-32 written here
+// and memcmp of 64 MiB, and the record operations of registro_comun.h
+// (the checksum's reference is the same slicing-by-8).  zlib and
+// libdeflate are not available for this toolchain, hence the local
+// reference.  Google Benchmark is not either: each operation is timed with
+// QueryPerformanceCounter in batches of at least the given time, five
+// batches after a warm-up, and the best batch counts.
+//   bench_windows.exe OUT.json [SECONDS_PER_BATCH]
+// OUT.json is written in the shape of Google Benchmark's JSON output (the
+// fields the table reads).
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "registro_comun.h"
+
+namespace {
+
+// ---- the reference CRC-32: slicing-by-8 tables ----------------------------
+
+struct TablasCrc {
+  uint32_t t[8][256];
+  TablasCrc() {
+    for (uint32_t b = 0; b < 256; ++b) {
+      uint32_t c = b;
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+      t[0][b] = c;
+    }
+    for (int k = 1; k < 8; ++k)
+      for (uint32_t b = 0; b < 256; ++b) t[k][b] = (t[k - 1][b] >> 8) ^ t[0][t[k - 1][b] & 0xFF];
+  }
+};
+
+const TablasCrc &tablas() {
+  static const TablasCrc t;
+  return t;
+}
+
+uint32_t crc_por_tablas(const void *datos, size_t num) {
+  const uint32_t(*t)[256] = tablas().t;
+  const auto *p = static_cast<const uint8_t *>(datos);
+  uint32_t c = 0xFFFFFFFFu;
+  for (; num >= 8; num -= 8, p += 8) {
+    uint32_t a, b;
+    std::memcpy(&a, p, 4);  // x86 is little-endian
+    std::memcpy(&b, p + 4, 4);
+    a ^= c;
+    c = t[7][a & 0xFF] ^ t[6][(a >> 8) & 0xFF] ^ t[5][(a >> 16) & 0xFF] ^ t[4][a >> 24] ^
+        t[3][b & 0xFF] ^ t[2][(b >> 8) & 0xFF] ^ t[1][(b >> 16) & 0xFF] ^ t[0][b >> 24];
+  }
+  for (; num > 0; --num, ++p) c = (c >> 8) ^ t[0][(c ^ *p) & 0xFF];
+  return ~c;
+}
+
+// ---- timing ------------------------------------------------------------------
+
+double ahora() {
+  static const double periodo = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return 1.0 / static_cast<double>(f.QuadPart);
+  }();
+  LARGE_INTEGER c;
+  QueryPerformanceCounter(&c);
+  return static_cast<double>(c.QuadPart) * periodo;
+}
+
+volatile size_t sumidero;
+
+// The best time of one run of f, in nanoseconds, and the runs made.
+template <class F>
+double mejor_ns(F &&f, double segundos_lote, long long *veces) {
+  sumidero = f();
+  long long n = 1;
+  for (;;) {
+    const double t0 = ahora();
+    for (long long i = 0; i < n; ++i) sumidero = f();
+    const double t = ahora() - t0;
+    if (t >= segundos_lote || n >= (1ll << 30)) break;
+    n = t <= 0 ? n * 10 : std::max(n + 1, static_cast<long long>(n * 1.2 * segundos_lote / t));
+  }
+  double mejor = 1e300;
+  for (int lote = 0; lote < 5; ++lote) {
+    const double t0 = ahora();
+    for (long long i = 0; i < n; ++i) sumidero = f();
+    mejor = std::min(mejor, (ahora() - t0) / static_cast<double>(n));
+  }
+  *veces = 5 * n;
+  return mejor * 1e9;
+}
+
+// ---- output --------------------------------------------------------------------
+
+struct Resultado {
+  std::string nombre;
+  double ns = 0;
+  long long veces = 0;
+  double bytes = 0;  // per run; 0 when none
+  std::string error;
+};
+
+std::string json(const std::vector<Resultado> &rs) {
+  std::string o =
+      "{\n  \"context\": {\"executable\": \"bench_windows.exe\"},\n  \"benchmarks\": [\n";
+  char b[512];
+  for (size_t i = 0; i < rs.size(); ++i) {
+    const Resultado &r = rs[i];
+    if (!r.error.empty()) {
+      std::snprintf(b, sizeof b,
+                    "    {\"name\": \"%s\", \"run_type\": \"iteration\", "
+                    "\"error_occurred\": true, \"error_message\": \"%s\"}",
+                    r.nombre.c_str(), r.error.c_str());
+    } else {
+      const double por_segundo = 1e9 / r.ns;
+      std::snprintf(b, sizeof b,
+                    "    {\"name\": \"%s\", \"run_type\": \"iteration\", \"iterations\": "
+                    "%lld, \"real_time\": %.6g, \"cpu_time\": %.6g, \"time_unit\": \"ns\", "
+                    "\"items_per_second\": %.6g, \"bytes_per_second\": %.6g}",
+                    r.nombre.c_str(), r.veces, r.ns, r.ns, por_segundo, por_segundo * r.bytes);
+    }
+    o += b;
+    o += i + 1 < rs.size() ? ",\n" : "\n";
+  }
+  return o + "  ]\n}\n";
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: bench_windows OUT.json [SECONDS_PER_BATCH]\n");
+    return 2;
+  }
+  const double lote = argc > 2 ? std::atof(argv[2]) : 0.05;
+  std::vector<Resultado> rs;
+  auto apunta = [&](const std::string &nombre, double bytes, const char *fallo, auto &&f) {
+    Resultado r;
+    r.nombre = nombre;
+    r.bytes = bytes;
+    if (fallo != nullptr) {
+      r.error = fallo;
+    } else {
+      r.ns = mejor_ns(f, lote, &r.veces);
+    }
+    std::fprintf(stderr, "%-32s %s\n", nombre.c_str(),
+                 fallo != nullptr ? fallo : (std::to_string(r.ns) + " ns").c_str());
+    rs.push_back(std::move(r));
+  };
+
+  // CRC-32 and memcmp.
+  for (const uint32_t n : {4096u, 1u << 20, 64u << 20}) {
+    std::vector<uint8_t> datos(n);
+    uint32_t x = 2463534242u;
+    for (uint8_t &b : datos) {
+      x ^= x << 13;
+      x ^= x >> 17;
+      x ^= x << 5;
+      b = static_cast<uint8_t>(x);
+    }
+    fichmem *fm = fichmem_crea_de_bytes(datos.data(), n);
+    fichmem *prueba = fichmem_crea_de_bytes("123456789", 9);
+    const bool bien = fm != nullptr && fichmem_calcula_crc32(prueba) == 0xCBF43926u &&
+                      fichmem_calcula_crc32(fm) == crc_por_tablas(datos.data(), n);
+    fichmem_destruye(&prueba);
+    const std::string sufijo = "/" + std::to_string(n);
+    apunta("BM_crc32_nuestro" + sufijo, n, bien ? nullptr : "not the standard CRC-32",
+           [&] { return static_cast<size_t>(fichmem_calcula_crc32(fm)); });
+    apunta("BM_crc32_slicing8" + sufijo, n, nullptr,
+           [&] { return static_cast<size_t>(crc_por_tablas(datos.data(), n)); });
+    if (n == (64u << 20)) {
+      std::vector<uint8_t> copia = datos;
+      apunta("BM_memcmp" + sufijo, n, nullptr,
+             [&] { return static_cast<size_t>(std::memcmp(datos.data(), copia.data(), n) == 0); });
+    }
+    fichmem_destruye(&fm);
+  }
+
+  // The record operations.
+  {
+    bench::Banco banco(crc_por_tablas);
+    for (const bench::Operacion &op : bench::Banco::operaciones()) {
+      const char *fallo = op.comprueba != nullptr ? (banco.*op.comprueba)() : nullptr;
+      apunta(op.nombre, op.bytes, fallo, [&] { return (banco.*op.hace)(); });
+    }
+  }
+
+  const std::string texto = json(rs);
+  std::FILE *f = std::fopen(argv[1], "wb");
+  if (f == nullptr || std::fwrite(texto.data(), 1, texto.size(), f) != texto.size() ||
+      std::fclose(f) != 0) {
+    std::fprintf(stderr, "bench_windows: cannot write %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in release mode, runs them against the reference
+# libraries (zlib, libdeflate, cereal: installed here, used only by the
+# benchmarks), and prints one table (docs/benchmarks.md): natively, and the
+# CRC and record rows also as the 32-bit Windows build under wine.
+#   ZUNDRA_BENCH_MIN_TIME     seconds per benchmark and repetition (default 0.1)
+#   ZUNDRA_BENCH_REPETITIONS  repetitions; the best counts (default 5)
+#   ZUNDRA_BENCH_WINDOWS=0    skips the Windows build and its column
+#   ZUNDRA_BENCH_WINDOWS_BATCH  seconds per timed batch on Windows (default 0.05;
+#                             five batches, the best counts)
+#   ZUNDRA_WINEPREFIX         wine prefix (default build/wineprefix-bench)
+#   ZUNDRA_BENCH_WERROR=OFF   builds without -Werror
+#   ZUNDRA_BENCH_NATIVE_DIR, ZUNDRA_BENCH_MINGW_DIR   build folders (default
+#                             build/release and build/mingw-release)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh --bench
+
+jobs=$(nproc)
+min_time=${ZUNDRA_BENCH_MIN_TIME:-0.1}
+repetitions=${ZUNDRA_BENCH_REPETITIONS:-5}
+windows=${ZUNDRA_BENCH_WINDOWS:-1}
+windows_batch=${ZUNDRA_BENCH_WINDOWS_BATCH:-0.05}
+werror=${ZUNDRA_BENCH_WERROR:-ON}
+export ZUNDRA_WINEPREFIX=${ZUNDRA_WINEPREFIX:-$PWD/build/wineprefix-bench}
+native_dir=${ZUNDRA_BENCH_NATIVE_DIR:-build/release}
+mingw_dir=${ZUNDRA_BENCH_MINGW_DIR:-build/mingw-release}
+results=$(realpath -m "$native_dir/bench-results")
+windows_json=$results/windows/bench_windows.json
+
+step() { printf '=== %s\n' "$*" >&2; }
+# Runs a build step quietly; shows its output only when it fails.
+quiet() {
+  local log
+  log=$(mktemp)
+  if ! "$@" >"$log" 2>&1; then
+    tail -n 60 "$log" >&2
+    rm -f "$log"
+    return 1
+  fi
+  rm -f "$log"
+}
+
+step "Linux release build"
+quiet cmake --preset release -B "$native_dir" -DZUNDRA_WERROR="$werror" -DZUNDRA_BENCH=ON -DZUNDRA_EXAMPLES=OFF
+quiet cmake --build "$native_dir" -j"$jobs"
+
+if [[ "$windows" != 0 ]]; then
+  step "Windows (mingw-w64, i686) release build"
+  quiet cmake -S . -B "$mingw_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DZUNDRA_WERROR="$werror" -DZUNDRA_TESTS=OFF -DZUNDRA_EXAMPLES=OFF \
+    -DZUNDRA_BENCH=ON
+  quiet cmake --build "$mingw_dir" -j"$jobs" --target bench_windows
+fi
+
+rm -rf "$results"
+mkdir -p "$results/windows"
+for program in "$native_dir"/bin/bench_*; do
+  name=$(basename "$program")
+  step "$name"
+  # Repetitions interleaved at random, so that a slow moment of the
+  # machine does not fall on one side of a comparison only.
+  "$program" --benchmark_min_time="$min_time" --benchmark_repetitions="$repetitions" \
+    --benchmark_enable_random_interleaving=true \
+    --benchmark_out="$results/$name.json" --benchmark_out_format=json \
+    >"$results/$name.log" 2>&1 || step "$name failed (see $results/$name.log)"
+done
+
+if [[ "$windows" != 0 ]]; then
+  step "bench_windows.exe under wine"
+  # A persistent wineserver for the prefix, all output away from the
+  # terminal (wine's helpers keep inherited descriptors open).
+  scripts/wine-run.sh --start
+  wine_run=$PWD/scripts/wine-run.sh
+  (cd "$mingw_dir/bin" && "$wine_run" bench_windows.exe "Z:$windows_json" "$windows_batch") \
+    >"$results/windows/bench_windows.log" 2>&1 </dev/null ||
+    step "bench_windows.exe failed (see $results/windows/bench_windows.log)"
+  scripts/wine-run.sh --stop
+fi
+
+echo
+python3 bench/tabla.py "$results" "$windows_json"

@@ -202,10 +202,10 @@ void numero(quibsave *c, Tipo t, const char *nombre, T *valor) {
         std::memcpy(b, w, std::strlen(w));
         e = b + std::strlen(w);
       } else {
-        e = std::to_chars(b, b + sizeof b - 1, *valor).ptr;  // room for the LF
+        e = std::to_chars(b, b + sizeof b, *valor).ptr;
       }
-      *e++ = '\n';
       c->salida.anyade(b, static_cast<size_t>(e - b));
+      c->salida.anyade("\n", 1);
     }
     return;
   }

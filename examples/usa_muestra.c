@@ -35,9 +35,11 @@ int main(void) {
             "figuras_texto");
   comprueba(arr_NumElemsPunto2D(puntos) == 3, "number of points");
   arr_GetPunto2D(puntos, 0, &x, &y);
+  /* Casts round the constants to double: on 32-bit x86 a constant may
+   * otherwise be compared with more precision than a double holds. */
   comprueba(x == 1.5 && y == -2, "point 0");
   arr_GetPunto2D(puntos, 2, &x, &y);
-  comprueba(x == 123.457 && y == 1e-05, "point 2 as %g wrote it");
+  comprueba(x == (double)123.457 && y == (double)1e-05, "point 2 as %g wrote it");
   arr_DestruyePunto2D(&puntos);
   if (fallos == 0) {
     printf("usa_muestra: the generated module holds what muestra.txt says\n");

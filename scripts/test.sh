@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds zundra and runs every test: natively, as 32-bit Windows DLLs under
 # wine, natively again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and each fuzz target for a bounded time.  Does its own set-up.
+# the concurrency tests under ThreadSanitizer, and each fuzz target for a
+# bounded time.  Does its own set-up.
 #   ZUNDRA_FUZZ_SECONDS   seconds per fuzz target (default 30)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,6 +31,12 @@ cmake --build --preset sanitize -j"$jobs"
 # libraries; they are proven by the plain builds above.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --preset sanitize -j"$jobs" -E '^compile_'
+
+step "Linux concurrency tests under ThreadSanitizer"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j"$jobs" --target test_concurrencia
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --preset tsan -R '^test_concurrencia$'
 
 if compgen -G "fuzz/*.cpp" >/dev/null; then
   step "Fuzz targets, ${fuzz_seconds} s each"

@@ -1,0 +1,369 @@
+// fallos_test.cpp - faults injected into every step of a record write, in
+// turn, and sockets that fail or close in the middle of a frame.
+//
+// quibio_falla_en makes the n-th write, flush to disk, rename or memory
+// growth fail.  Each loop below fails the first such step, then the
+// second, and so on until the operation completes without meeting the
+// fault; after every failed attempt it checks that the file on disk is
+// the old one byte for byte (or still absent), that no temporary is left
+// beside it, that the failure was reported, and that every string, file,
+// context and memory file made was released.  The attempt that completes
+// must leave the new record whole and report nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fundix.h"
+#include "quibio.h"
+#include "red_prueba.h"
+#include "registro_prueba.h"
+#include "soporte.h"
+#include "zundra.h"
+
+#if !defined(_WIN32)
+#include <sys/socket.h>
+#endif
+
+namespace prueba {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The encoding of a record in memory (binary), to compare records read.
+std::string encoding_de(Registro &r) {
+  fichmem *fm = escribe(r);
+  std::string s = contenido(fm);
+  fichmem_destruye(&fm);
+  return s;
+}
+
+// A record read back by a callback, as its encoding; "" when none.
+std::string leido(void *r) {
+  if (r == nullptr) return "";
+  Registro *l = static_cast<Registro *>(r);
+  std::string s = encoding_de(*l);
+  delete l;
+  return s;
+}
+
+// Two records: the old one on disk, and the new one written over it.
+struct Registros {
+  Ejemplo viejo;
+  Ejemplo nuevo;
+  std::vector<unsigned char> bloque;
+  std::string cadena = "el registro nuevo";
+  explicit Registros(size_t bytes_del_bloque) : bloque(bytes_del_bloque) {
+    for (size_t i = 0; i < bloque.size(); ++i) bloque[i] = static_cast<unsigned char>(i * 7);
+    nuevo.r.i32 = -1;
+    nuevo.r.cadena = cadena.data();
+    nuevo.r.bloque = bloque.data();
+    nuevo.r.num_bloque = static_cast<uint32_t>(bloque.size());
+  }
+};
+
+// A way of writing a record file, and of reading it back.
+struct Forma {
+  const char *que;
+  const char *extension;
+  void (*graba)(void *, const char *, fistruct_func_graba);
+  void *(*lee)(const char *, fistruct_func_lee);
+};
+
+void *lee_binario(const char *nombre, fistruct_func_lee f) {
+  return fistruct_nousar_lee(nombre, CIERTO, f);
+}
+
+const Forma kFormas[] = {
+    {"binario", "bin", fistruct_nousar_graba, lee_binario},
+    {"texto editable", "txt", fistruct_nousar_graba_texto_editable,
+     fistruct_nousar_lee_texto_editable},
+};
+
+std::vector<std::string> ficheros_en(const fs::path &dir) {
+  std::vector<std::string> r;
+  for (const auto &e : fs::directory_iterator(dir)) r.push_back(e.path().filename().string());
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+bool algun_informe_nombra(const CapturaInformes &informes, const std::string &nombre) {
+  for (const Informe &i : informes.informes()) {
+    if (i.expresion.find(nombre) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The bytes of the frame that carries fm over a socket.
+std::string trama_de(const fichmem *fm) {
+  Conexion k = conecta();
+  std::string trama;
+  std::thread lector([&] {
+    char b[65536];
+    for (int n; (n = static_cast<int>(recv(k.a, b, sizeof b, 0))) > 0;) trama.append(b, n);
+  });
+  fichsock_graba_a_socket(fm, k.sb());
+  cierra_socket(k.b);
+  lector.join();
+  cierra_socket(k.a);
+  return trama;
+}
+
+// A small record goes to the system in one write when the file is
+// closed; one with a 200 KiB block is handed over in a write of its own.
+TEST(Fallos, CadaPasoDeUnaGrabacionFallaEnSuTurno) {
+  const char *const kPasos[] = {"write", "flush", "rename"};
+  for (size_t bloque : {size_t{16}, size_t{200 * 1024}}) {
+    Registros rs(bloque);
+    for (const Forma &f : kFormas) {
+      for (bool existe : {true, false}) {
+        const fs::path dir =
+            fs::path("fallos") /
+            (std::string(f.extension) + "_" + std::to_string(bloque) + (existe ? "" : "_nuevo"));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const std::string nombre = (dir / (std::string("registro.") + f.extension)).string();
+        // What a write without faults leaves, to compare with.
+        f.graba(&rs.nuevo.r, nombre.c_str(), graba_registro);
+        const std::string nuevo = lee_fichero(nombre);
+        f.graba(&rs.viejo.r, nombre.c_str(), graba_registro);
+        const std::string viejo = lee_fichero(nombre);
+        ASSERT_NE(viejo, nuevo);
+
+        for (const char *paso : kPasos) {
+          uint32_t fallados = 0;
+          bool termino = false;
+          for (uint32_t n = 1; n <= 8 && !termino; ++n) {
+            SCOPED_TRACE(std::string(f.que) + ", block " + std::to_string(bloque) + ", " +
+                         (existe ? "over the old file" : "new file") + ", " + paso + " " +
+                         std::to_string(n));
+            if (existe) {
+              escribe_fichero(nombre, viejo);
+            } else {
+              fs::remove(nombre);
+            }
+            Vivos antes = vivos();
+            bool completo;
+            {
+              CapturaInformes informes;
+              quibio_falla_en(paso, n);
+              f.graba(&rs.nuevo.r, nombre.c_str(), graba_registro);
+              quibio_falla_en(paso, 0);
+              completo = fs::exists(nombre) && lee_fichero(nombre) == nuevo;
+              if (completo) {
+                EXPECT_EQ(0u, informes.cuantos()) << informes.expresiones()[0];
+              } else {
+                ++fallados;
+                if (existe) {
+                  EXPECT_EQ(viejo, lee_fichero(nombre)) << "neither the old file nor the new one";
+                } else {
+                  EXPECT_FALSE(fs::exists(nombre));
+                }
+                EXPECT_TRUE(algun_informe_nombra(informes, nombre))
+                    << "the failure was not reported with the file's name";
+              }
+            }
+            EXPECT_EQ(existe || completo
+                          ? std::vector<std::string>{fs::path(nombre).filename().string()}
+                          : std::vector<std::string>{},
+                      ficheros_en(dir))
+                << "a temporary was left";
+            EXPECT_EQ(describe(antes), describe(vivos()));
+            if (existe && !completo) {
+              // The old record still reads back whole.
+              EXPECT_EQ(encoding_de(rs.viejo.r), leido(f.lee(nombre.c_str(), lee_registro)));
+            }
+            termino = completo;
+          }
+          EXPECT_LE(1u, fallados) << f.que << ": no " << paso << " met the fault";
+          EXPECT_TRUE(termino) << f.que << ": still failing after 8 " << paso << "s";
+        }
+      }
+    }
+  }
+}
+
+// Memory growth failing at each step of every export that writes a record
+// into a memory file: the result is the true one, or the failure is
+// reported; nothing is left alive either way.
+TEST(Fallos, CadaReservaDeMemoriaFallaEnSuTurno) {
+  Registros rs(300 * 1024);
+  Registro &r = rs.nuevo.r;
+  const std::string esperado = encoding_de(r);
+  const uint32_t crc = fistruct_nousar_calcula_crc32(&r, graba_registro);
+  fichmem *fm = escribe(r);
+  // The frame the receiving case sends (static: the cases are plain
+  // functions).
+  static std::string trama;
+  trama = trama_de(fm);
+  fichmem_destruye(&fm);
+  struct Caso {
+    const char *que;
+    // Runs the export; true when its result is the true one.
+    bool (*llama)(Registro &r, const std::string &esperado, uint32_t crc);
+  };
+  const Caso casos[] = {
+      {"fistruct_nousar_graba_fichmem",
+       [](Registro &r, const std::string &esperado, uint32_t) {
+         fichmem *fm = fistruct_nousar_graba_fichmem(&r, graba_registro);
+         bool bien = fm != nullptr && contenido(fm) == esperado;
+         fichmem_destruye(&fm);
+         return bien;
+       }},
+      {"fistruct_nousar_son_iguales",
+       [](Registro &r, const std::string &, uint32_t) {
+         return fistruct_nousar_son_iguales(&r, &r, graba_registro) == CIERTO;
+       }},
+      {"fistruct_nousar_calcula_crc32",
+       [](Registro &r, const std::string &, uint32_t crc) {
+         return fistruct_nousar_calcula_crc32(&r, graba_registro) == crc;
+       }},
+      {"fistruct_nousar_graba_en_socket",
+       [](Registro &r, const std::string &esperado, uint32_t) {
+         Conexion k = conecta();
+         fistruct_nousar_graba_en_socket(&r, k.sb(), graba_registro);
+         cierra_socket(k.b);
+         quibio_falla_en("alloc", 0);  // the receiving side is not under test here
+         std::string recibido = leido(fistruct_nousar_lee_de_socket(k.sa(), lee_registro));
+         cierra_socket(k.a);
+         return recibido == esperado;
+       }},
+      {"fistruct_nousar_lee_de_socket",
+       [](Registro &, const std::string &esperado, uint32_t) {
+         Conexion k = conecta();
+         std::thread emisor([&] {
+           envia_crudo(k.b, trama);
+           cierra_socket(k.b);
+         });
+         std::string recibido = leido(fistruct_nousar_lee_de_socket(k.sa(), lee_registro));
+         emisor.join();
+         cierra_socket(k.a);
+         return recibido == esperado;
+       }},
+  };
+  for (const Caso &c : casos) {
+    uint32_t fallados = 0;
+    bool termino = false;
+    for (uint32_t n = 1; n <= 64 && !termino; ++n) {
+      SCOPED_TRACE(std::string(c.que) + ", growth " + std::to_string(n));
+      Vivos antes = vivos();
+      CapturaInformes informes;
+      quibio_falla_en("alloc", n);
+      bool bien = c.llama(r, esperado, crc);
+      quibio_falla_en("alloc", 0);
+      EXPECT_EQ(describe(antes), describe(vivos()));
+      termino = bien && informes.cuantos() == 0;  // no growth met the fault
+      if (termino) continue;
+      ++fallados;
+      EXPECT_LE(1u, informes.cuantos()) << "a failed growth gave a wrong result unreported";
+    }
+    EXPECT_LE(1u, fallados) << c.que << ": no growth met the fault";
+    EXPECT_TRUE(termino) << c.que << ": still failing after 64 growths";
+  }
+}
+
+// ---- sockets ------------------------------------------------------------
+
+int llamadas_de_lectura = 0;
+
+void *lee_y_cuenta(quibsave *c) {
+  ++llamadas_de_lectura;
+  return lee_registro(c);
+}
+
+// The peer closes after each byte of a frame in turn, orderly or with a
+// reset: the read gives NULL, calls no callback, reports nothing and
+// leaves nothing alive; only the whole frame gives the record.
+TEST(Fallos, ElOtroExtremoCierraEnMitadDeLaTrama) {
+  Ejemplo e;
+  fichmem *fm = escribe(e.r);
+  const std::string trama = trama_de(fm);
+  fichmem_destruye(&fm);
+  ASSERT_EQ(12 + encoding_de(e.r).size(), trama.size());
+
+  CapturaInformes informes;
+  Vivos antes = vivos();
+  for (bool reset : {false, true}) {
+    for (size_t corte = 0; corte < trama.size(); ++corte) {
+      SCOPED_TRACE(std::to_string(corte) +
+                   (reset ? " bytes, then a reset" : " bytes, then closed"));
+      Conexion k = conecta();
+      envia_crudo(k.b, trama.substr(0, corte));
+      if (reset) {
+        cierra_con_reset(k.b);
+      } else {
+        cierra_socket(k.b);
+      }
+      llamadas_de_lectura = 0;
+      EXPECT_EQ(nullptr, fistruct_nousar_lee_de_socket(k.sa(), lee_y_cuenta));
+      cierra_socket(k.a);
+      EXPECT_EQ(0, llamadas_de_lectura);
+      if (HasFailure()) return;  // one cut's report is enough
+    }
+  }
+  EXPECT_EQ(0u, informes.cuantos());
+  EXPECT_EQ(describe(antes), describe(vivos()));
+  // The whole frame still arrives.
+  Conexion k = conecta();
+  envia_crudo(k.b, trama);
+  cierra_socket(k.b);
+  EXPECT_EQ(encoding_de(e.r), leido(fistruct_nousar_lee_de_socket(k.sa(), lee_registro)));
+  cierra_socket(k.a);
+}
+
+// A send that fails: the peer is gone, or resets after taking part of a
+// frame, or the socket cannot send.  The send gives 0 at once (no hang,
+// no signal), and the record's memory file is released.
+TEST(Fallos, UnEnvioQueFalla) {
+  Registros rs(8 * 1024 * 1024);  // more than the socket buffers hold
+  Registro &r = rs.nuevo.r;
+  fichmem *fm = escribe(r);
+  struct Caso {
+    const char *que;
+    size_t lee_antes;   // bytes the peer takes before its reset
+    bool cierra_envio;  // our end shut for sending first
+  };
+  const Caso casos[] = {
+      {"peer reset before the frame", 0, false},
+      {"peer reset after 1 MiB", 1024 * 1024, false},
+      {"our end shut for sending", 0, true},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.que);
+    Vivos antes = vivos();
+    Conexion k = conecta();
+    std::thread otro;
+    if (c.cierra_envio) {
+#if defined(_WIN32)
+      shutdown(k.b, SD_SEND);
+#else
+      shutdown(k.b, SHUT_WR);
+#endif
+    } else {
+      otro = std::thread([&] {
+        std::string basura(64 * 1024, '\0');
+        for (size_t hecho = 0; hecho < c.lee_antes;) {
+          int n = static_cast<int>(recv(k.a, basura.data(), static_cast<int>(basura.size()), 0));
+          if (n <= 0) break;
+          hecho += static_cast<size_t>(n);
+        }
+        cierra_con_reset(k.a);
+      });
+      if (c.lee_antes == 0) otro.join();
+    }
+    EXPECT_EQ(FALSO, fichsock_graba_a_socket(fm, k.sb()));
+    // The export reports no outcome; it must return and release all.
+    fistruct_nousar_graba_en_socket(&r, k.sb(), graba_registro);
+    if (otro.joinable()) otro.join();
+    if (c.cierra_envio) cierra_socket(k.a);
+    cierra_socket(k.b);
+    EXPECT_EQ(describe(antes), describe(vivos()));
+  }
+  fichmem_destruye(&fm);
+}
+
+}  // namespace
+}  // namespace prueba

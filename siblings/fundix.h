@@ -187,8 +187,9 @@ QB_API qb_logico fichsock_graba_a_socket(const fichmem *fm, uint32_t sock);
 /* Receives one frame from sock: a new memory file (the caller's), or NULL
  * for a closed, reset or bad stream (wrong magic, bad checksum, a length
  * over FICHSOCK_MAX_LONGITUD, a frame cut short); NULL is not reported,
- * as a peer that closes is ordinary.  Memory grows only as bytes arrive:
- * at most 1 MiB ahead of them.  After a bad frame the stream is out of
+ * as a peer that closes is ordinary.  Running out of memory while
+ * receiving is reported, and NULL comes back.  Memory grows only as bytes
+ * arrive: at most 1 MiB ahead of them.  After a bad frame the stream is out of
  * step: the caller should close it. */
 QB_API fichmem *fichsock_lee_fichmem_de_socket(uint32_t sock);
 

@@ -23,6 +23,9 @@ quibsave *crea(Codificacion cod, Medio medio, bool lectura) {
     return nullptr;
   }
   contextos_vivos.fetch_add(1, std::memory_order_relaxed);
+  // A memory file being written is built in place (without one, in a
+  // buffer of its own, copied at the closing).
+  if (!lectura && medio == Medio::fichmem) c->salida.almacen = fichmem_crea();
   if (!lectura && cod == Codificacion::binaria) {
     // The header is filled in when the record is complete.
     if (uint8_t *cab = c->salida.hueco(kCabecera)) std::memset(cab, 0, kCabecera);
@@ -176,9 +179,10 @@ bool Buffer::crece(size_t n) {
     fallo = true;
     return false;
   }
-  size_t nueva = capacidad < 256 ? 256 : capacidad;
-  while (nueva - longitud < n) nueva = nueva > kMaxRegistro / 2 ? kMaxRegistro : nueva * 2;
-  uint8_t *d = static_cast<uint8_t *>(std::realloc(datos, nueva));
+  size_t nueva = capacidad == 0 ? 256 : capacidad > kMaxRegistro / 2 ? kMaxRegistro : capacidad * 2;
+  if (nueva - longitud < n) nueva = longitud + n;
+  uint8_t *d = almacen != nullptr ? fichmem_nousar_reserva(almacen, static_cast<uint32_t>(nueva))
+                                  : static_cast<uint8_t *>(std::realloc(datos, nueva));
   if (d == nullptr) {
     fallo = true;
     return false;
@@ -186,6 +190,24 @@ bool Buffer::crece(size_t n) {
   datos = d;
   capacidad = nueva;
   return true;
+}
+
+fichmem *Buffer::entrega() {
+  fichmem *fm = nullptr;
+  if (almacen != nullptr && (datos != nullptr || longitud == 0)) {
+    fichmem_nousar_fija_longitud(almacen, static_cast<uint32_t>(longitud));
+    fm = almacen;
+    almacen = nullptr;
+  } else {
+    // No memory file of its own (it could not be made): a copy.  NULL
+    // data with a length (the header's room could not be had) gives NULL.
+    fm = fichmem_crea_de_bytes(datos, static_cast<uint32_t>(longitud));
+    if (almacen != nullptr) return fm;  // destroyed with the buffer
+    std::free(datos);
+  }
+  datos = nullptr;
+  longitud = capacidad = 0;
+  return fm;
 }
 
 void falla(quibsave *c, int linea_fuente, const char *formato, ...) {
@@ -238,10 +260,29 @@ constexpr TablaNombres kNombres;
 }  // namespace
 
 size_t longitud_nombre(const char *nombre) {
+  // Four bytes a step (a byte is looked at only once the one before it
+  // was a name's byte, so nothing past the terminator is read), at most
+  // 256 bytes.
   const unsigned char *p = reinterpret_cast<const unsigned char *>(nombre);
+  const bool *vale = kNombres.vale;
   size_t n = 0;
-  while (n <= 255 && kNombres.vale[p[n]]) ++n;
-  return p[n] == '\0' && n > 0 && n <= 255 ? n : 0;
+  while (n < 256) {
+    if (!vale[p[n]]) break;
+    if (!vale[p[n + 1]]) {
+      n += 1;
+      break;
+    }
+    if (!vale[p[n + 2]]) {
+      n += 2;
+      break;
+    }
+    if (!vale[p[n + 3]]) {
+      n += 3;
+      break;
+    }
+    n += 4;
+  }
+  return n > 0 && n <= 255 && p[n] == '\0' ? n : 0;
 }
 
 void bin_prepara(quibsave *c, const uint8_t *datos, size_t n) {
@@ -440,7 +481,7 @@ fichmem *quibsave_cierra_fichmem_para_escritura(quibsave **contexto) {
   } else if (c->salida.fallo) {
     c->salida.longitud = 0;
   }
-  fichmem *fm = fichmem_crea_de_bytes(c->salida.datos, static_cast<uint32_t>(c->salida.longitud));
+  fichmem *fm = c->salida.entrega();
   destruye(c);
   return fm;
 }

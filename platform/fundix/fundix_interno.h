@@ -62,18 +62,33 @@ enum class Tipo : uint8_t {
 // that names no kind.
 const char *nombre_tipo(uint8_t tag);
 
-// A growable byte buffer (malloc'ed, amortised doubling).  A failed growth
-// sets fallo and leaves the content as it was.
+// A growable byte buffer: amortised doubling, or exactly the room asked
+// for when that is more than double (a large block then costs no slack and
+// no later copy).  Its storage is malloc'ed, or, when almacen is set, the
+// storage of that memory file (quibio's), so that the bytes of a writing
+// context over a memory file are built where they are given back.  A
+// failed growth sets fallo and leaves the content as it was.
 struct Buffer {
-  uint8_t *datos = nullptr;  // the bytes written so far
-  size_t longitud = 0;       // bytes in use
-  size_t capacidad = 0;      // bytes allocated
-  bool fallo = false;        // memory ran out or the record grew too large
+  uint8_t *datos = nullptr;    // the bytes written so far
+  size_t longitud = 0;         // bytes in use
+  size_t capacidad = 0;        // bytes allocated
+  bool fallo = false;          // memory ran out or the record grew too large
+  fichmem *almacen = nullptr;  // the memory file that holds datos, if any
 
   Buffer() = default;
   Buffer(const Buffer &) = delete;
   Buffer &operator=(const Buffer &) = delete;
-  ~Buffer() { std::free(datos); }
+  ~Buffer() {
+    if (almacen != nullptr) {
+      fichmem_destruye(&almacen);
+    } else {
+      std::free(datos);
+    }
+  }
+
+  // The bytes in use as a memory file, handed over to the caller (the
+  // buffer is left empty); nullptr when memory ran out.
+  fichmem *entrega();
 
   // Room for n more bytes; false (and fallo) when it cannot be had.
   bool reserva(size_t n) { return n <= capacidad - longitud || crece(n); }

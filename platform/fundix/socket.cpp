@@ -26,6 +26,8 @@ constexpr size_t kCabeceraTrama = 12;
 // The receiver's memory grows by at most this much ahead of the bytes
 // that arrived.
 constexpr size_t kTrozo = size_t{1} << 20;
+// The most asked of one receive call.
+constexpr size_t kPieza = size_t{256} << 10;
 
 #if defined(_WIN32)
 using Socket = SOCKET;
@@ -91,6 +93,21 @@ bool recibe_todo(Socket s, uint8_t *d, size_t n) {
   return true;
 }
 
+// Receives what is there of the next n bytes (at least one, waiting for
+// it); 0 when the peer closed or the connection failed first.
+size_t recibe_parte(Socket s, uint8_t *d, size_t n) {
+  for (;;) {
+    int pide = n > 0x40000000 ? 0x40000000 : static_cast<int>(n);
+    int r = recv(s, reinterpret_cast<char *>(d), pide, 0);
+    if (r > 0) return static_cast<size_t>(r);
+    if (r == 0) return 0;
+    int e = WSAGetLastError();
+    if (e == WSAEINTR) continue;
+    if (e == WSAEWOULDBLOCK && espera(s, true)) continue;
+    return 0;
+  }
+}
+
 #else
 using Socket = int;
 
@@ -148,6 +165,17 @@ bool recibe_todo(Socket s, uint8_t *d, size_t n) {
   }
   return true;
 }
+
+size_t recibe_parte(Socket s, uint8_t *d, size_t n) {
+  for (;;) {
+    ssize_t r = recv(s, d, n, 0);
+    if (r > 0) return static_cast<size_t>(r);
+    if (r == 0) return 0;
+    if (errno == EINTR) continue;
+    if ((errno == EAGAIN || errno == EWOULDBLOCK) && espera(s, true)) continue;
+    return 0;
+  }
+}
 #endif
 
 }  // namespace
@@ -173,7 +201,7 @@ qb_logico fichsock_graba_a_socket(const fichmem *fm, uint32_t sock) {
   uint8_t cab[kCabeceraTrama];
   std::memcpy(cab, kMagiaTrama, 4);
   pon_le<uint32_t>(cab + 4, n);
-  pon_le<uint32_t>(cab + 8, quibio_crc32(0, datos, n));
+  pon_le<uint32_t>(cab + 8, fichmem_calcula_crc32(fm));
   Socket s = static_cast<Socket>(sock);
   // Header and content leave in one call, so no small segment waits.
 #if defined(_WIN32)
@@ -195,22 +223,37 @@ fichmem *fichsock_lee_fichmem_de_socket(uint32_t sock) {
   uint32_t n = toma_le<uint32_t>(cab + 4);
   uint32_t esperado = toma_le<uint32_t>(cab + 8);
   if (n > FICHSOCK_MAX_LONGITUD) return nullptr;
-  // The content arrives into a buffer of at most kTrozo bytes and is
-  // appended to the memory file piece by piece, checksummed on the way.
-  size_t cap = n < kTrozo ? n : kTrozo;
-  uint8_t *trozo = cap > 0 ? static_cast<uint8_t *>(std::malloc(cap)) : nullptr;
-  if (cap > 0 && trozo == nullptr) return nullptr;
+  // The content arrives straight into the memory file's storage, which
+  // doubles as it fills (the first step at most kTrozo, never past n); each
+  // piece is checksummed as it arrives, while it is still in the cache.
   fichmem *fm = fichmem_crea();
+  if (fm == nullptr) return nullptr;
   uint32_t crc = 0;
-  bool ok = fm != nullptr;
-  for (uint32_t quedan = n; ok && quedan > 0;) {
-    size_t pide = quedan < cap ? quedan : cap;
-    ok = recibe_todo(s, trozo, pide) && fichmem_escribe(fm, trozo, static_cast<uint32_t>(pide));
-    crc = quibio_crc32(crc, trozo, static_cast<uint32_t>(pide));
-    quedan -= static_cast<uint32_t>(pide);
+  uint32_t recibidos = 0;
+  uint32_t cap = 0;
+  uint8_t *d = nullptr;
+  bool ok = true;
+  while (ok && recibidos < n) {
+    if (recibidos == cap) {
+      uint64_t nueva = cap == 0 ? kTrozo : uint64_t{cap} * 2;
+      if (nueva > n) nueva = n;
+      cap = static_cast<uint32_t>(nueva);
+      d = fichmem_nousar_reserva(fm, cap);
+      ok = d != nullptr;
+      if (!ok) {
+        // Not an ordinary end of the stream: reported.
+        informa("fundix: sin memoria para recibir el fichero de memoria", __LINE__);
+        break;
+      }
+    }
+    // Pieces of at most kPieza, checksummed while they are in the cache.
+    size_t pide = cap - recibidos < kPieza ? cap - recibidos : kPieza;
+    size_t r = recibe_parte(s, d + recibidos, pide);
+    ok = r > 0;
+    crc = quibio_crc32(crc, d + recibidos, static_cast<uint32_t>(r));
+    recibidos += static_cast<uint32_t>(r);
   }
-  std::free(trozo);
-  if (!ok || crc != esperado) {
+  if (!ok || crc != esperado || !fichmem_nousar_fija_longitud(fm, n)) {
     fichmem_destruye(&fm);
     return nullptr;
   }

@@ -137,9 +137,7 @@ QB_API void fichmem_destruye(fichmem **fm);
  * 0 when either is NULL (reported). */
 QB_API qb_logico fichmem_sonIguales(const fichmem *a, const fichmem *b);
 
-/* The CRC-32 of the content (0 for an empty memory file).  It is kept
- * with the memory file until its content changes, so asking again (or
- * sending the memory file again over a socket) costs no second pass. */
+/* The CRC-32 of the content (0 for an empty memory file). */
 QB_API uint32_t fichmem_calcula_crc32(const fichmem *fm);
 
 /* Continues a CRC-32 over num more bytes, as zlib's crc32(crc, buf, len):
@@ -156,10 +154,9 @@ QB_API uint32_t fichmem_num_vivos(void);
  * fichmem_nousar_reserva makes room for at least capacidad bytes (at
  * least 1), keeping the content, and gives the start of the storage: the
  * caller may write up to capacidad bytes there, then set the length with
- * fichmem_nousar_fija_longitud (also after changing bytes within the
- * length: it forgets a CRC-32 kept from before).  When more room is
- * needed it reserves exactly capacidad bytes (the caller chooses how to
- * grow), which counts as a growth for quibio_falla_en("alloc").  The pointer stays valid
+ * fichmem_nousar_fija_longitud.  When more room is needed it reserves
+ * exactly capacidad bytes (the caller chooses how to grow), which counts
+ * as a growth for quibio_falla_en("alloc").  The pointer stays valid
  * until the next call that changes the storage.  NULL when memory ran out
  * (the content and capacity are then unchanged), and NULL after a report
  * for a NULL fm or a capacidad of 0. */

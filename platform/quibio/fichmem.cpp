@@ -9,28 +9,16 @@
 #include "interno.h"
 #include "quibio.h"
 
-// A memory file: the bytes, how many are used and how many are reserved,
-// and the CRC-32 of the content once computed (so that sending the same
-// memory file again, or checksumming it twice, does not read it again).
+// A memory file: the bytes, how many are used and how many are reserved.
 struct fichmem {
   uint8_t *datos = nullptr;  // malloc'ed storage, NULL while nothing was reserved
   uint32_t longitud = 0;     // bytes held
   uint32_t capacidad = 0;    // bytes reserved at datos
-  // The CRC-32 of the content in the low 32 bits, with kCrcSabido set;
-  // 0 while unknown.  Every change of the content clears it.  Atomic, so
-  // that two threads that only read the memory file do not race.
-  mutable std::atomic<uint64_t> crc{0};
 };
 
 namespace {
 
 std::atomic<uint32_t> vivos{0};
-
-constexpr uint64_t kCrcSabido = uint64_t{1} << 32;
-
-void olvida_crc(fichmem *fm) {
-  fm->crc.store(0, std::memory_order_relaxed);
-}
 
 // What fichmem_datos gives for a memory file that holds nothing: a valid
 // pointer, so that callers may pass it to memcmp or memcpy with length 0.
@@ -84,7 +72,6 @@ qb_logico fichmem_escribe(fichmem *fm, const void *datos, uint32_t num) {
   if (!QUIBIO_NO_NULO(datos)) return FALSO;
   if (num > UINT32_MAX - fm->longitud) return FALSO;  // the length would not fit
   if (!reserva(fm, fm->longitud + num)) return FALSO;
-  olvida_crc(fm);
   std::memcpy(fm->datos + fm->longitud, datos, num);
   fm->longitud += num;
   return CIERTO;
@@ -120,11 +107,7 @@ qb_logico fichmem_sonIguales(const fichmem *a, const fichmem *b) {
 
 uint32_t fichmem_calcula_crc32(const fichmem *fm) {
   if (!QUIBIO_NO_NULO(fm)) return 0;
-  uint64_t sabido = fm->crc.load(std::memory_order_relaxed);
-  if (sabido & kCrcSabido) return static_cast<uint32_t>(sabido);
-  uint32_t crc = quibio::crc32::calcula(0, fm->datos != nullptr ? fm->datos : kVacio, fm->longitud);
-  fm->crc.store(kCrcSabido | crc, std::memory_order_relaxed);
-  return crc;
+  return quibio::crc32::calcula(0, fm->datos != nullptr ? fm->datos : kVacio, fm->longitud);
 }
 
 uint32_t quibio_crc32(uint32_t crc, const void *datos, uint32_t num) {
@@ -139,8 +122,6 @@ uint32_t quibio_crc32(uint32_t crc, const void *datos, uint32_t num) {
 uint8_t *fichmem_nousar_reserva(fichmem *fm, uint32_t capacidad) {
   if (!QUIBIO_NO_NULO(fm)) return nullptr;
   if (!QUIBIO_COMPRUEBA(capacidad > 0, "capacidad > 0")) return nullptr;
-  // The caller may now change the content through the pointer.
-  olvida_crc(fm);
   if (capacidad <= fm->capacidad) return fm->datos;
   if (quibio::debe_fallar(quibio::Operacion::reserva)) return nullptr;
   void *p = std::realloc(fm->datos, capacidad);
@@ -154,7 +135,6 @@ qb_logico fichmem_nousar_fija_longitud(fichmem *fm, uint32_t longitud) {
   if (!QUIBIO_NO_NULO(fm)) return FALSO;
   if (!QUIBIO_COMPRUEBA(longitud <= fm->capacidad, "longitud <= capacidad")) return FALSO;
   fm->longitud = longitud;
-  olvida_crc(fm);
   return CIERTO;
 }
 

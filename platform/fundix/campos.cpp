@@ -115,6 +115,77 @@ uint8_t *bin_abre(quibsave *c, Tipo t, const char *nombre, size_t nlen, size_t n
   return d + 2 + nlen;
 }
 
+// The direct paths of binary fields: a field call whose context is a
+// binary one, not in error, first tries these; they do the whole work when
+// every check passes, and otherwise change nothing, so that the ordinary
+// path then makes the same checks and reports what it finds.
+
+// Writes the start of a binary field (tag, name length, name) straight into
+// the buffer, checking the name as it is copied, and takes n bytes for the
+// value, whose address is returned.  nullptr (nothing taken) when the
+// buffer lacks room for the field or the name is not valid.
+uint8_t *bin_abre_directo(quibsave *c, Tipo t, const char *nombre, size_t n) {
+  Buffer &b = c->salida;
+  size_t libre = b.capacidad - b.longitud;
+  if (libre < 2 || n > libre - 2) return nullptr;
+  // The name's bytes are copied only within the room left after the value.
+  size_t tope = libre - 2 - n < 256 ? libre - 2 - n : 256;
+  uint8_t *d = b.datos + b.longitud;
+  const unsigned char *s = reinterpret_cast<const unsigned char *>(nombre);
+  const bool *vale = kNombres.vale;
+  size_t i = 0;
+  // A byte is read only once the one before it was a name's byte.
+  while (i < tope && vale[s[i]]) {
+    d[2 + i] = s[i];
+    ++i;
+  }
+  if (i == 0 || i > 255 || s[i] != '\0') return nullptr;
+  d[0] = static_cast<uint8_t>(t);
+  d[1] = static_cast<uint8_t>(i);
+  b.longitud += 2 + i + n;
+  return d + 2 + i;
+}
+
+// The value's address when the next binary field is nombre (a valid name),
+// of kind t, with n bytes of value: c->pos then moves past it.  nullptr
+// (nothing moved) otherwise.
+const uint8_t *bin_campo_directo(quibsave *c, Tipo t, const char *nombre, size_t n) {
+  const uint8_t *p = c->pos;
+  size_t quedan = static_cast<size_t>(c->fin - p);
+  if (quedan < 2 || p[0] != static_cast<uint8_t>(t)) return nullptr;
+  size_t l = p[1];
+  if (l == 0 || quedan - 2 < l) return nullptr;
+  const unsigned char *s = reinterpret_cast<const unsigned char *>(nombre);
+  const bool *vale = kNombres.vale;
+  // A byte of nombre is read only once the one before it matched and was a
+  // name's byte (so not its terminator).
+  for (size_t i = 0; i < l; ++i) {
+    if (s[i] != p[2 + i] || !vale[s[i]]) return nullptr;
+  }
+  if (s[l] != '\0' || quedan - 2 - l < n) return nullptr;
+  c->pos = p + 2 + l + n;
+  return p + 2 + l;
+}
+
+// A counted field read directly: its count, checked against the bytes left
+// in units of `unidad`; the data's address (c->pos past it), or nullptr
+// with nothing moved.  A NULL string's count is left to the ordinary path.
+const uint8_t *bin_contado_directo(quibsave *c, Tipo t, const char *nombre, size_t unidad,
+                                   uint32_t *num) {
+  const uint8_t *antes = c->pos;
+  const uint8_t *p = bin_campo_directo(c, t, nombre, 4);
+  if (p == nullptr) return nullptr;
+  uint32_t cuenta = toma_le<uint32_t>(p);
+  if (cuenta == kNulo || cuenta > static_cast<size_t>(c->fin - c->pos) / unidad) {
+    c->pos = antes;
+    return nullptr;
+  }
+  const uint8_t *d = c->pos;
+  c->pos += size_t{cuenta} * unidad;
+  *num = cuenta;
+  return d;
+}
+
 // Checks that the next field is nombre, of kind t, with n bytes of value;
 // the value's address, or nullptr (in error, reported).
 const uint8_t *bin_campo(quibsave *c, Tipo t, const char *nombre, size_t nlen, size_t n) {
@@ -183,12 +254,24 @@ const uint8_t *bin_contado(quibsave *c, Tipo t, const char *nombre, size_t nlen,
 
 template <typename T>
 void numero(quibsave *c, Tipo t, const char *nombre, T *valor) {
+  using U = std::make_unsigned_t<T>;
+  if (nombre != nullptr && valor != nullptr && c != nullptr && !c->error &&
+      c->codificacion == Codificacion::binaria) {
+    if (!c->lectura) {
+      if (uint8_t *d = bin_abre_directo(c, t, nombre, sizeof(T))) {
+        pon_le<U>(d, static_cast<U>(*valor));
+        return;
+      }
+    } else if (const uint8_t *p = bin_campo_directo(c, t, nombre, sizeof(T))) {
+      *valor = static_cast<T>(toma_le<U>(p));
+      return;
+    }
+  }
   size_t nlen = 0;
   if (!prologo(c, nombre, valor, &nlen, __LINE__)) {
     if (lee_en(c, valor)) *valor = 0;
     return;
   }
-  using U = std::make_unsigned_t<T>;
   if (!c->lectura) {
     if (c->codificacion == Codificacion::binaria) {
       if (uint8_t *d = bin_abre(c, t, nombre, nlen, sizeof(T)))
@@ -250,6 +333,39 @@ bool datos_validos(quibsave *c, const void *datos, uint32_t num, int linea) {
 
 template <typename T>
 void array(quibsave *c, Tipo t, const char *nombre, T **valores, uint32_t *num) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (num != nullptr && nombre != nullptr && valores != nullptr && c != nullptr && !c->error &&
+        c->codificacion == Codificacion::binaria) {
+      if (!c->lectura) {
+        const T *v = *valores;
+        const size_t n = size_t{*num};
+        uint8_t *d = (v != nullptr || n == 0) && n <= (SIZE_MAX - 4) / sizeof(T)
+                         ? bin_abre_directo(c, t, nombre, 4 + n * sizeof(T))
+                         : nullptr;
+        if (d != nullptr) {
+          pon_le<uint32_t>(d, *num);
+          if (n != 0) std::memcpy(d + 4, v, n * sizeof(T));
+          return;
+        }
+      } else {
+        const uint8_t *antes = c->pos;
+        uint32_t cuenta = 0;
+        if (const uint8_t *datos = bin_contado_directo(c, t, nombre, sizeof(T), &cuenta)) {
+          T *r = nullptr;
+          if (cuenta != 0) {
+            r = static_cast<T *>(std::malloc(size_t{cuenta} * sizeof(T)));
+            if (r != nullptr) std::memcpy(r, datos, size_t{cuenta} * sizeof(T));
+          }
+          if (r != nullptr || cuenta == 0) {
+            *valores = r;
+            *num = cuenta;
+            return;
+          }
+          c->pos = antes;  // the ordinary path reports the lack of memory
+        }
+      }
+    }
+  }
   size_t nlen = 0;
   if (num == nullptr) {
     if (c != nullptr) {
@@ -396,6 +512,21 @@ void quibsave_logico(quibsave *c, const char *nombre, qb_logico *valor) {
 }
 
 void quibsave_double(quibsave *c, const char *nombre, double *valor) {
+  if (nombre != nullptr && valor != nullptr && c != nullptr && !c->error &&
+      c->codificacion == Codificacion::binaria) {
+    if (!c->lectura) {
+      if (uint8_t *d = bin_abre_directo(c, Tipo::real, nombre, 8)) {
+        uint64_t b;
+        std::memcpy(&b, valor, sizeof b);
+        pon_le<uint64_t>(d, b);
+        return;
+      }
+    } else if (const uint8_t *p = bin_campo_directo(c, Tipo::real, nombre, 8)) {
+      uint64_t b = toma_le<uint64_t>(p);
+      std::memcpy(valor, &b, sizeof b);
+      return;
+    }
+  }
   size_t nlen = 0;
   if (!prologo(c, nombre, valor, &nlen, __LINE__)) {
     if (lee_en(c, valor)) *valor = 0;
@@ -434,6 +565,32 @@ void quibsave_double(quibsave *c, const char *nombre, double *valor) {
 }
 
 void quibsave_cadena(quibsave *c, const char *nombre, char **valor) {
+  if (nombre != nullptr && valor != nullptr && c != nullptr && !c->error &&
+      c->codificacion == Codificacion::binaria) {
+    if (!c->lectura) {
+      const char *s = *valor;
+      if (s != nullptr) {
+        size_t n = std::strlen(s);
+        uint8_t *d = n < kNulo ? bin_abre_directo(c, Tipo::cadena, nombre, 4 + n) : nullptr;
+        if (d != nullptr) {
+          pon_le<uint32_t>(d, static_cast<uint32_t>(n));
+          if (n != 0) std::memcpy(d + 4, s, n);
+          return;
+        }
+      }
+    } else {
+      const uint8_t *antes = c->pos;
+      uint32_t n = 0;
+      if (const uint8_t *p = bin_contado_directo(c, Tipo::cadena, nombre, 1, &n)) {
+        if (std::memchr(p, 0, n) == nullptr) {
+          // The n bytes hold no NUL: the copy is exactly them.
+          *valor = cad_subcadena_inicial(reinterpret_cast<const char *>(p), n);
+          return;
+        }
+        c->pos = antes;
+      }
+    }
+  }
   size_t nlen = 0;
   if (!prologo(c, nombre, valor, &nlen, __LINE__)) {
     if (lee_en(c, valor)) *valor = nullptr;

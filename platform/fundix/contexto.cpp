@@ -243,22 +243,6 @@ void describe(char *destino, const uint8_t *texto, size_t longitud) {
   destino[j] = '\0';
 }
 
-namespace {
-
-// The bytes a field name may hold.
-struct TablaNombres {
-  bool vale[256] = {};
-  constexpr TablaNombres() {
-    for (int b = 0; b < 256; ++b) {
-      vale[b] = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
-                b == '_' || b == '.' || b == '-';
-    }
-  }
-};
-constexpr TablaNombres kNombres;
-
-}  // namespace
-
 size_t longitud_nombre(const char *nombre) {
   // Four bytes a step (a byte is looked at only once the one before it
   // was a name's byte, so nothing past the terminator is read), at most

@@ -184,6 +184,18 @@ void informa(const char *texto, int linea_fuente);
 // stands, other bytes as \xHH, cut at 64 bytes.  destino: 300 bytes.
 void describe(char *destino, const uint8_t *texto, size_t longitud);
 
+// The bytes a field name may hold.
+struct TablaNombres {
+  bool vale[256] = {};
+  constexpr TablaNombres() {
+    for (int b = 0; b < 256; ++b) {
+      vale[b] = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
+                b == '_' || b == '.' || b == '-';
+    }
+  }
+};
+inline constexpr TablaNombres kNombres;
+
 // The length of a valid field name (1 to 255 bytes of ASCII letters,
 // digits, '_', '.', '-'), or 0 for an invalid one.
 size_t longitud_nombre(const char *nombre);

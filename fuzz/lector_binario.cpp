@@ -3,9 +3,6 @@
 // the path: bit 0 puts back a valid checksum and bit 1 a fitting length
 // (so that mutations reach the fields), bit 2 reads through a file, bit 3
 // closes at the end.
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
 
 #include "registro_fuzz.h"
@@ -34,31 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *datos, size_t n) {
       }
     }
   }
-  bool al_final = (modo & 8) != 0;
-  if (modo & 4) {
-    static const std::string nombre =
-        "/tmp/fuzz_lector_binario_" + std::to_string(getpid()) + ".bin";
-    FILE *f = std::fopen(nombre.c_str(), "wb");
-    if (f == nullptr) return 0;
-    std::fwrite(b.data(), 1, b.size(), f);
-    std::fclose(f);
-    std::u16string w(nombre.begin(), nombre.end());
-    lc_fichero *fichero = f_lc_fopen_u(reinterpret_cast<const qb_wchar *>(w.c_str()),
-                                       reinterpret_cast<const qb_wchar *>(u"rb"), "fuzz", __LINE__);
-    if (fichero != nullptr) {
-      quibsave *c = quibsave_registra_bin(fichero);
-      fuzz::lee_registro(c);
-      quibsave_libera(&c);
-      al_final ? lc_fclose_al_final(fichero) : lc_fclose(fichero);
-    }
-  } else {
-    fichmem *fm = fichmem_crea_de_bytes(b.data(), static_cast<uint32_t>(b.size()));
-    quibsave *c = quibsave_fichmem_para_lectura(fm);
-    fuzz::lee_registro(c);
-    al_final ? quibsave_cierra_fichmem_para_lectura_al_final(&c)
-             : quibsave_cierra_fichmem_para_lectura(&c);
-    fichmem_destruye(&fm);
-  }
-  fuzz::comprueba_vivos();
+  fuzz::lee_por(b.data(), static_cast<uint32_t>(b.size()), (modo & 4) != 0, (modo & 8) != 0, ".bin",
+                u"rb", quibsave_registra_bin, quibsave_fichmem_para_lectura);
   return 0;
 }

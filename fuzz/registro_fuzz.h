@@ -5,8 +5,12 @@
 #ifndef ZUNDRA_FUZZ_REGISTRO_H
 #define ZUNDRA_FUZZ_REGISTRO_H
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "fundix.h"
 #include "qbassert.h"
@@ -89,6 +93,39 @@ inline void comprueba_vivos() {
       lc_num_ficheros_abiertos() != 0) {
     __builtin_trap();
   }
+}
+
+// One reader over the bytes at datos: through a file of this process
+// (por_fichero; named after sufijo and opened with modo) and the file
+// registration registra, or through a memory file and para_lectura; closed
+// at the end when al_final.  Then checks that nothing was left alive.
+inline void lee_por(const char *datos, uint32_t n, bool por_fichero, bool al_final,
+                    const char *sufijo, const char16_t *modo, quibsave *(*registra)(lc_fichero *),
+                    quibsave *(*para_lectura)(const fichmem *)) {
+  if (por_fichero) {
+    static const std::string nombre = "/tmp/fuzz_lector_" + std::to_string(getpid()) + sufijo;
+    FILE *f = std::fopen(nombre.c_str(), "wb");
+    if (f == nullptr) return;
+    std::fwrite(datos, 1, n, f);
+    std::fclose(f);
+    std::u16string w(nombre.begin(), nombre.end());
+    lc_fichero *fichero = f_lc_fopen_u(reinterpret_cast<const qb_wchar *>(w.c_str()),
+                                       reinterpret_cast<const qb_wchar *>(modo), "fuzz", __LINE__);
+    if (fichero != nullptr) {
+      quibsave *c = registra(fichero);
+      lee_registro(c);
+      quibsave_libera(&c);
+      al_final ? lc_fclose_al_final(fichero) : lc_fclose(fichero);
+    }
+  } else {
+    fichmem *fm = fichmem_crea_de_bytes(datos, n);
+    quibsave *c = para_lectura(fm);
+    lee_registro(c);
+    al_final ? quibsave_cierra_fichmem_para_lectura_al_final(&c)
+             : quibsave_cierra_fichmem_para_lectura(&c);
+    fichmem_destruye(&fm);
+  }
+  comprueba_vivos();
 }
 
 }  // namespace fuzz

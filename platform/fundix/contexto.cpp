@@ -173,13 +173,33 @@ void bin_carga_fichero(quibsave *c) {
 
 }  // namespace
 
+namespace {
+
+// The first allocation of a buffer: the length of the last one handed over
+// or released on this thread (so that a run of like records is built with
+// no regrowth), from 256 bytes to 64 KiB; 4 KiB before any.
+constexpr size_t kPrimeraMinima = 256;
+constexpr size_t kPrimeraMaxima = size_t{64} << 10;
+thread_local size_t primera_capacidad = size_t{4} << 10;
+
+}  // namespace
+
+void Buffer::anota_longitud() {
+  if (longitud == 0) return;
+  primera_capacidad = longitud < kPrimeraMinima   ? kPrimeraMinima
+                      : longitud > kPrimeraMaxima ? kPrimeraMaxima
+                                                  : longitud;
+}
+
 bool Buffer::crece(size_t n) {
   if (fallo) return false;
   if (n > kMaxRegistro - longitud) {
     fallo = true;
     return false;
   }
-  size_t nueva = capacidad == 0 ? 256 : capacidad > kMaxRegistro / 2 ? kMaxRegistro : capacidad * 2;
+  size_t nueva = capacidad == 0                 ? primera_capacidad
+                 : capacidad > kMaxRegistro / 2 ? kMaxRegistro
+                                                : capacidad * 2;
   if (nueva - longitud < n) nueva = longitud + n;
   uint8_t *d = almacen != nullptr ? fichmem_nousar_reserva(almacen, static_cast<uint32_t>(nueva))
                                   : static_cast<uint8_t *>(std::realloc(datos, nueva));
@@ -193,6 +213,7 @@ bool Buffer::crece(size_t n) {
 }
 
 fichmem *Buffer::entrega() {
+  anota_longitud();
   fichmem *fm = nullptr;
   if (almacen != nullptr && (datos != nullptr || longitud == 0)) {
     fichmem_nousar_fija_longitud(almacen, static_cast<uint32_t>(longitud));

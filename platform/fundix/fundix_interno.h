@@ -79,6 +79,7 @@ struct Buffer {
   Buffer(const Buffer &) = delete;
   Buffer &operator=(const Buffer &) = delete;
   ~Buffer() {
+    anota_longitud();
     if (almacen != nullptr) {
       fichmem_destruye(&almacen);
     } else {
@@ -109,6 +110,8 @@ struct Buffer {
 
  private:
   bool crece(size_t n);
+  // Keeps the length in use as the first allocation of the next buffer.
+  void anota_longitud();
 };
 
 // Little-endian stores and loads (T: an unsigned type of 1 to 8 bytes).

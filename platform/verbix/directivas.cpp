@@ -23,10 +23,8 @@ void protegido(F &&cuerpo) {
 // The narrow literal of texto.
 std::string literal(const std::string &texto) {
   const auto *t = reinterpret_cast<const unsigned char *>(texto.data());
-  std::string r;
-  r.reserve(verbix::longitud_literal(t, texto.size()));
-  auto anade = [&r](const char *p, size_t n) { r.append(p, n); };
-  verbix::escribe_literal(t, texto.size(), anade);
+  std::string r(verbix::longitud_literal(t, texto.size()), '\0');
+  verbix::escribe_literal(t, texto.size(), r.data());
   return r;
 }
 

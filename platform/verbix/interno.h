@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "qbassert.h"
 
@@ -93,44 +96,67 @@ struct TablaEscapes {
 
 inline constexpr TablaEscapes kEscapes{};
 
-// Collects output in a local block and hands it on a block at a time, so
-// the owned string is appended to a few times per call rather than once
-// per character.  Anade is called as anade(const char *, size_t).
-template <class Anade>
-class Bloque {
- public:
-  static constexpr size_t kHolgura = 16;  // the longest escape fits
-  explicit Bloque(Anade &anade) : anade_(anade) {}
-  ~Bloque() { vacia(); }
-  Bloque(const Bloque &) = delete;
-  Bloque &operator=(const Bloque &) = delete;
+// Whether the byte c is written as itself, with nothing around it ("?"
+// aside, which a second "?" turns into an escape: it counts as not plain).
+inline bool es_llano(unsigned char c) {
+  return kEscapes.e[c].longitud == 1 && c != '?';
+}
 
-  // Where the next escape goes: at least kHolgura bytes of room.
-  char *hueco() {
-    if (n_ + kHolgura > sizeof buf_) vacia();
-    return buf_ + n_;
+// The end of the run of plain bytes that starts at t[i], within t[0..n):
+// the index of the first byte that is not plain, or n.  Plain text makes
+// up most of what generators quote, so runs are found a word or a vector
+// at a time and copied whole.
+inline size_t fin_de_llanos(const unsigned char *t, size_t i, size_t n) {
+#if defined(__SSE2__)
+  // Signed bytes: below 0x20 also catches 0x80 and up.
+  const __m128i espacio = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F),
+                comillas = _mm_set1_epi8('"'), barra = _mm_set1_epi8('\\'),
+                interrogacion = _mm_set1_epi8('?');
+  while (n - i >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i));
+    const __m128i m = _mm_or_si128(
+        _mm_or_si128(_mm_cmplt_epi8(v, espacio), _mm_cmpeq_epi8(v, del)),
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, comillas), _mm_cmpeq_epi8(v, barra)),
+                     _mm_cmpeq_epi8(v, interrogacion)));
+    const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m));
+    if (bits != 0) return i + static_cast<size_t>(__builtin_ctz(bits));
+    i += 16;
   }
-  void avanza(size_t k) { n_ += k; }
-  void pon(char c) { *hueco() = c, ++n_; }
-  void vacia() {
-    if (n_ != 0) anade_(buf_, n_);
-    n_ = 0;
+#else
+  // Eight bytes at a time: each test below is exact for the word as a
+  // whole (whether some byte matches), which is all that is asked of it.
+  constexpr uint64_t uno = 0x0101010101010101ull, alto = 0x8080808080808080ull;
+  auto hay_cero = [](uint64_t x) { return (x - uno) & ~x & alto; };
+  while (n - i >= 8) {
+    uint64_t x;
+    std::memcpy(&x, t + i, sizeof x);
+    const uint64_t m = ((x - uno * 0x20) & ~x & alto)  // a byte below 0x20
+                       | ((x | (x + uno)) & alto)      // 0x7F, or 0x80 and up
+                       | hay_cero(x ^ (uno * '"')) | hay_cero(x ^ (uno * '\\')) |
+                       hay_cero(x ^ (uno * '?'));
+    if (m != 0) break;
+    i += 8;
   }
-
- private:
-  Anade &anade_;
-  char buf_[2048];
-  size_t n_ = 0;
-};
+#endif
+  while (i < n && es_llano(t[i])) ++i;
+  return i;
+}
 
 // Length of the narrow literal of the n bytes at t, quotes included.
 inline size_t longitud_literal(const unsigned char *t, size_t n) {
   size_t total = 2;
   bool tras_interrogacion = false;
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char c = t[i];
+  size_t i = 0;
+  while (i < n) {
+    if (es_llano(t[i])) {
+      const size_t j = fin_de_llanos(t, i, n);
+      total += j - i;
+      tras_interrogacion = false;
+      if ((i = j) == n) break;
+    }
+    const unsigned char c = t[i++];
     total += kEscapes.e[c].longitud;
-    bool interrogacion = c == '?';
+    const bool interrogacion = c == '?';
     total += interrogacion && tras_interrogacion;
     tras_interrogacion = interrogacion;
   }
@@ -144,43 +170,57 @@ inline size_t escapa_byte(unsigned c, bool tras_interrogacion, char *out) {
     out[0] = '\\', out[1] = '?';
     return 2;
   }
+  // Exactly the escape's bytes: out may have no more room.
   const Escape &x = kEscapes.e[c];
-  std::memcpy(out, x.texto, 4);
-  return x.longitud;
+  out[0] = x.texto[0];
+  if (x.longitud == 1) return 1;
+  out[1] = x.texto[1];
+  if (x.longitud == 2) return 2;
+  out[2] = x.texto[2];
+  out[3] = x.texto[3];
+  return 4;
 }
 
-// The narrow literal of the n bytes at t, handed to anade.
-template <class Anade>
-void escribe_literal(const unsigned char *t, size_t n, Anade &anade) {
-  Bloque<Anade> b(anade);
-  b.pon('"');
+// Writes the narrow literal of the n bytes at t at out, which has room for
+// longitud_literal(t, n) bytes: runs of plain bytes as they stand, every
+// other byte as its escape.  Returns the end of what it wrote.
+inline char *escribe_literal(const unsigned char *t, size_t n, char *out) {
+  *out++ = '"';
   bool tras_interrogacion = false;
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char c = t[i];
-    b.avanza(escapa_byte(c, tras_interrogacion, b.hueco()));
+  size_t i = 0;
+  while (i < n) {
+    // Escapes often come in groups (the bytes of one character): the
+    // search for a run starts only at a plain byte.
+    if (es_llano(t[i])) {
+      const size_t j = fin_de_llanos(t, i, n);
+      std::memcpy(out, t + i, j - i);
+      out += j - i;
+      tras_interrogacion = false;
+      if ((i = j) == n) break;
+    }
+    const unsigned char c = t[i++];
+    out += escapa_byte(c, tras_interrogacion, out);
     tras_interrogacion = c == '?';
   }
-  b.pon('"');
+  *out++ = '"';
+  return out;
 }
 
 // Wide text as code points: a surrogate pair is one point, a lone
 // surrogate (which no universal character name may name) is U+FFFD.
-// Calls f(point) for each and gives back nothing.
-template <class Unidad, class F>
-void recorre_puntos(const Unidad *w, F &&f) {
-  for (size_t i = 0; w[i] != 0; ++i) {
-    uint32_t c = static_cast<uint16_t>(w[i]);
-    if (c >= 0xD800 && c < 0xE000) {
-      uint32_t siguiente = static_cast<uint16_t>(w[i + 1]);
-      if (c < 0xDC00 && siguiente >= 0xDC00 && siguiente < 0xE000) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (siguiente - 0xDC00);
-        ++i;
-      } else {
-        c = 0xFFFD;
-      }
+// Gives the point that starts at w[*i], *i moved to its last unit.
+template <class Unidad>
+inline uint32_t punto(const Unidad *w, size_t *i) {
+  uint32_t c = static_cast<uint16_t>(w[*i]);
+  if (c >= 0xD800 && c < 0xE000) {
+    const uint32_t siguiente = static_cast<uint16_t>(w[*i + 1]);
+    if (c < 0xDC00 && siguiente >= 0xDC00 && siguiente < 0xE000) {
+      ++*i;
+      return 0x10000 + ((c - 0xD800) << 10) + (siguiente - 0xDC00);
     }
-    f(c);
+    return 0xFFFD;
   }
+  return c;
 }
 
 // Length of the escape of the code point c.
@@ -198,6 +238,42 @@ inline size_t escapa_punto(uint32_t c, bool tras_interrogacion, char *out) {
   out[1] = cifras == 4 ? 'u' : 'U';
   for (int k = 0; k < cifras; ++k) out[2 + k] = kHex[(c >> (4 * (cifras - 1 - k))) & 0xF];
   return 2 + static_cast<size_t>(cifras);
+}
+
+// Length of the wide literal of the NUL-terminated w, L"" included.
+template <class Unidad>
+inline size_t longitud_ancho(const Unidad *w) {
+  size_t total = 3;
+  bool tras_interrogacion = false;
+  for (size_t i = 0; w[i] != 0; ++i) {
+    const uint32_t c = punto(w, &i);
+    total += longitud_punto(c, tras_interrogacion);
+    tras_interrogacion = c == '?';
+  }
+  return total;
+}
+
+// Writes the wide literal of w at out (room for longitud_ancho(w)
+// bytes): plain ASCII units as they stand, every other point as its
+// escape.  Returns the end of what it wrote.
+template <class Unidad>
+inline char *escribe_ancho(const Unidad *w, char *out) {
+  *out++ = 'L';
+  *out++ = '"';
+  bool tras_interrogacion = false;
+  for (size_t i = 0; w[i] != 0; ++i) {
+    const uint32_t u = static_cast<uint16_t>(w[i]);
+    if (u < 0x80 && es_llano(static_cast<unsigned char>(u))) {
+      *out++ = static_cast<char>(u);
+      tras_interrogacion = false;
+      continue;
+    }
+    const uint32_t c = punto(w, &i);
+    out += escapa_punto(c, tras_interrogacion, out);
+    tras_interrogacion = c == '?';
+  }
+  *out++ = '"';
+  return out;
 }
 
 }  // namespace verbix

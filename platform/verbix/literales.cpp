@@ -17,46 +17,58 @@ uint32_t capacidad(size_t total) {
   return total > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(total);
 }
 
-// Appends to an owned string.
-struct AnadeCadena {
-  char **destino;
-  void operator()(const char *p, size_t n) const {
-    cad_concatena_n(destino, p, static_cast<uint32_t>(n));
-  }
-};
+// A new owned string of the total bytes that escribe(room) writes into
+// the room of an empty one, returning the end of what it wrote; NULL when
+// the string cannot be had (quibstr reports it).
+template <class Escribe>
+char *construye(size_t total, Escribe &&escribe) {
+  char *r = cad_crea_vacia(capacidad(total));
+  if (r == nullptr) return nullptr;
+  *escribe(r) = '\0';
+  return r;
+}
+
+// Texts up to this many bytes are escaped in one pass.
+constexpr size_t kCorto = 256;
 
 char *literal_estrecho(const char *texto) {
   if (!VERBIX_NO_NULO(texto)) texto = "";
   const auto *t = reinterpret_cast<const unsigned char *>(texto);
-  size_t n = std::strlen(texto);
-  char *r = cad_crea_vacia(capacidad(verbix::longitud_literal(t, n)));
-  AnadeCadena anade{&r};
-  verbix::escribe_literal(t, n, anade);
-  return r;
+  const size_t n = std::strlen(texto);
+  // A short text is escaped once, into a block that holds its longest
+  // literal (every byte a four-byte escape), and copied; a longer one is
+  // measured first and escaped straight into the result.
+  if (n <= kCorto) {
+    char bloque[4 * kCorto + 2];
+    const size_t total = static_cast<size_t>(verbix::escribe_literal(t, n, bloque) - bloque);
+    return construye(total, [&](char *out) {
+      std::memcpy(out, bloque, total);
+      return out + total;
+    });
+  }
+  return construye(verbix::longitud_literal(t, n),
+                   [&](char *out) { return verbix::escribe_literal(t, n, out); });
 }
 
 char *literal_ancho(const char *texto) {
   if (!VERBIX_NO_NULO(texto)) texto = "";
   qb_wchar *ancho = utunicode_ANSI_a_UNICODE(texto);
   const qb_wchar *w = ancho != nullptr ? ancho : QB_W("");
-  size_t total = 3;  // L""
-  bool tras_interrogacion = false;
-  verbix::recorre_puntos(w, [&](uint32_t c) {
-    total += verbix::longitud_punto(c, tras_interrogacion);
-    tras_interrogacion = c == '?';
-  });
-  char *r = cad_crea_vacia(capacidad(total));
-  AnadeCadena anade{&r};
-  {
-    verbix::Bloque<AnadeCadena> b(anade);
-    b.pon('L');
-    b.pon('"');
-    tras_interrogacion = false;
-    verbix::recorre_puntos(w, [&](uint32_t c) {
-      b.avanza(verbix::escapa_punto(c, tras_interrogacion, b.hueco()));
-      tras_interrogacion = c == '?';
+  size_t unidades = 0;
+  while (unidades <= kCorto && w[unidades] != 0) ++unidades;
+  char *r;
+  // As for narrow literals: a short text in one pass (an escape takes at
+  // most ten bytes a unit), a longer one measured first.
+  if (unidades <= kCorto) {
+    char bloque[10 * kCorto + 3];
+    const size_t total = static_cast<size_t>(verbix::escribe_ancho(w, bloque) - bloque);
+    r = construye(total, [&](char *out) {
+      std::memcpy(out, bloque, total);
+      return out + total;
     });
-    b.pon('"');
+  } else {
+    r = construye(verbix::longitud_ancho(w),
+                  [&](char *out) { return verbix::escribe_ancho(w, out); });
   }
   widestr_nousar_destruye_opcional(&ancho, kUbicacion, __LINE__);
   return r;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -348,6 +349,56 @@ TEST(VerbixLiterales, AnchoEscapaLoDocumentado) {
 #endif
   };
   for (const Cita &c : casos) EXPECT_EQ(ancho(c.texto), c.literal) << c.literal;
+}
+
+// The narrow literal byte by byte, as the documented rules give it.
+std::string literal_de_referencia(const std::string &t) {
+  static const std::string kLetras = "\a\b\f\n\r\t\v", kNombres = "abfnrtv";
+  std::string r = "\"";
+  char b[8];
+  for (size_t i = 0; i < t.size(); ++i) {
+    const auto c = static_cast<unsigned char>(t[i]);
+    const size_t letra = c != 0 ? kLetras.find(static_cast<char>(c)) : std::string::npos;
+    if (c == '?' && i > 0 && t[i - 1] == '?') {
+      r += "\\?";
+    } else if (c == '"' || c == '\\') {
+      r += '\\', r += static_cast<char>(c);
+    } else if (letra != std::string::npos) {
+      r += '\\', r += kNombres[letra];
+    } else if (c >= 0x20 && c < 0x7F) {
+      r += static_cast<char>(c);
+    } else {
+      std::snprintf(b, sizeof b, "\\%03o", c);
+      r += b;
+    }
+  }
+  return r + "\"";
+}
+
+// Plain text is copied by runs found several bytes at a time: a byte to
+// escape at every place of long plain runs, at their start and end, and
+// long texts on both paths (measured in one pass, or first measured).
+TEST(VerbixLiterales, EscapesEnCualquierLugarDeTramosLlanos) {
+  const std::string especiales[] = {"\x01", "\x1f", "\x7f", "\x80", "\xff", "\"",
+                                    "\\",   "?",    "??",   "\n",   "~?",   "\xc3\xa9"};
+  for (size_t largo : {15u, 16u, 17u, 40u, 255u, 256u, 257u, 3000u}) {
+    for (const std::string &e : especiales) {
+      for (size_t k = 0; k <= 40 && k <= largo; ++k) {
+        for (size_t lugar : {k, largo - k}) {
+          std::string t(largo, 'a');
+          for (size_t j = 0; j < largo; ++j) t[j] = static_cast<char>('!' + (j * 7) % 60);
+          for (char &c : t)
+            if (c == '"' || c == '\\' || c == '?') c = 'x';
+          t.insert(lugar, e);
+          ASSERT_EQ(estrecho(t), literal_de_referencia(t)) << largo << " " << lugar;
+          // ASCII reads the same wide.
+          if (static_cast<unsigned char>(e[0]) < 0x80) {
+            ASSERT_EQ(ancho(t), "L" + literal_de_referencia(t)) << largo << " " << lugar;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(VerbixLiterales, TextoNuloSeInformaYDaElLiteralVacio) {

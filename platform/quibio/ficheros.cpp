@@ -104,7 +104,9 @@ Ruta nombre_temporal(const Ruta &destino) {
   unsigned long pid = GetCurrentProcessId();
 #else
   size_t barra = destino.find_last_of('/');
-  unsigned long pid = static_cast<unsigned long>(getpid());
+  // Asked once: a child process forked later shares it, and a name taken
+  // by the parent is then skipped (the temporary is created exclusively).
+  static const unsigned long pid = static_cast<unsigned long>(getpid());
 #endif
   size_t base = barra == Ruta::npos ? 0 : barra + 1;
   size_t largo = destino.size() - base;
@@ -185,8 +187,20 @@ bool abre_escritura(lc_fichero &f, const qb_wchar *nombre, std::string &motivo) 
   }
 #else
   Ruta destino = quibio::a_estrecho(nombre);
+  // lstat first: only a symbolic link needs a second look, at the file it
+  // names, which keeps being the one replaced.
   struct stat st;
-  bool existe = stat(destino.c_str(), &st) == 0;
+  bool existe = lstat(destino.c_str(), &st) == 0;
+  if (existe && S_ISLNK(st.st_mode)) {
+    existe = stat(destino.c_str(), &st) == 0;
+    if (existe) {
+      char *real = realpath(destino.c_str(), nullptr);
+      if (real != nullptr) {
+        destino = real;
+        std::free(real);
+      }
+    }
+  }
   if (existe) {
     if (S_ISDIR(st.st_mode)) {
       motivo = por_errno(EISDIR);
@@ -200,16 +214,6 @@ bool abre_escritura(lc_fichero &f, const qb_wchar *nombre, std::string &motivo) 
       motivo = por_errno(errno);
       return false;
     }
-    // A symbolic link keeps pointing at the file it names: that file is
-    // the one replaced.
-    struct stat lst;
-    if (lstat(destino.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-      char *real = realpath(destino.c_str(), nullptr);
-      if (real != nullptr) {
-        destino = real;
-        std::free(real);
-      }
-    }
   }
 #endif
   for (int intento = 0; intento < 100; ++intento) {
@@ -217,30 +221,29 @@ bool abre_escritura(lc_fichero &f, const qb_wchar *nombre, std::string &motivo) 
 #if defined(_WIN32)
     int fd = _wopen(temporal.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                     _S_IREAD | _S_IWRITE);
-#else
-    int fd = open(temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-#endif
     if (fd < 0) {
       if (errno == EEXIST) continue;
       motivo = por_errno(errno);
       return false;
     }
-#if defined(_WIN32)
     FILE *fp = _fdopen(fd, "wb");
-#else
-    if (existe) fchmod(fd, st.st_mode & 07777);  // the new file keeps the old one's permissions
-    FILE *fp = fdopen(fd, "wb");
-#endif
     if (fp == nullptr) {
       motivo = por_errno(errno);
-#if defined(_WIN32)
       _close(fd);
-#else
-      close(fd);
-#endif
       borra(temporal);
       return false;
     }
+#else
+    // "x": O_CREAT | O_EXCL, "e": O_CLOEXEC (mode 0666 less the umask).
+    FILE *fp = std::fopen(temporal.c_str(), "wbxe");
+    if (fp == nullptr) {
+      if (errno == EEXIST) continue;
+      motivo = por_errno(errno);
+      return false;
+    }
+    if (existe)
+      fchmod(fileno(fp), st.st_mode & 07777);  // the new file keeps the old one's permissions
+#endif
     f.f = fp;
     f.destino = destino;
     f.temporal = temporal;

@@ -1,0 +1,153 @@
+// nombres_test.cpp - field names are judged alike wherever they lie and
+// whatever they hold: names are tried right before the end of a page whose
+// next page cannot be read (nothing past a name's terminator may be read),
+// and every byte value is tried at the start, middle and end of names.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+#include "fundix.h"
+#include "quibio.h"
+#include "soporte.h"
+
+namespace prueba {
+namespace {
+
+// Two pages: the first readable, the second not, so that reading one byte
+// past the first page faults.
+class Frontera {
+ public:
+  Frontera() {
+#if defined(_WIN32)
+    SYSTEM_INFO si;
+    GetSystemInfo(&si);
+    pagina_ = si.dwPageSize;
+    base_ = static_cast<char *>(
+        VirtualAlloc(nullptr, 2 * pagina_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    DWORD antes;
+    VirtualProtect(base_ + pagina_, pagina_, PAGE_NOACCESS, &antes);
+#else
+    pagina_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    base_ = static_cast<char *>(
+        mmap(nullptr, 2 * pagina_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    mprotect(base_ + pagina_, pagina_, PROT_NONE);
+#endif
+  }
+  ~Frontera() {
+#if defined(_WIN32)
+    VirtualFree(base_, 0, MEM_RELEASE);
+#else
+    munmap(base_, 2 * pagina_);
+#endif
+  }
+  Frontera(const Frontera &) = delete;
+  Frontera &operator=(const Frontera &) = delete;
+
+  // s and its NUL placed so that the NUL is hueco bytes before the end of
+  // the readable page.
+  const char *pon(const std::string &s, size_t hueco) {
+    char *p = base_ + pagina_ - hueco - 1 - s.size();
+    std::memcpy(p, s.c_str(), s.size() + 1);
+    return p;
+  }
+
+ private:
+  size_t pagina_ = 0;
+  char *base_ = nullptr;
+};
+
+bool valido(const std::string &n) {
+  if (n.empty() || n.size() > 255) return false;
+  for (unsigned char c : n) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+          c == '.' || c == '-'))
+      return false;
+  }
+  return true;
+}
+
+// Writes one int32 under nombre (binary) and reads it back under leido;
+// whether each step went without a report.
+struct Viaje {
+  bool escrito = false;
+  bool leido = false;
+  int32_t valor = 0;
+};
+
+Viaje viaja(const char *nombre, const char *leido) {
+  Viaje v;
+  CapturaInformes informes;
+  quibsave *c = quibsave_fichmem_para_escritura();
+  int32_t x = 1234567;
+  quibsave_int32(c, nombre, &x);
+  fichmem *fm = quibsave_cierra_fichmem_para_escritura(&c);
+  v.escrito = informes.cuantos() == 0;
+  if (v.escrito) {
+    quibsave *l = quibsave_fichmem_para_lectura(fm);
+    quibsave_int32(l, leido, &v.valor);
+    v.leido = quibsave_cierra_fichmem_para_lectura_al_final(&l) != 0 && informes.cuantos() == 0;
+  }
+  fichmem_destruye(&fm);
+  return v;
+}
+
+TEST(Nombres, ValenLoMismoEnCualquierLugarDeLaPagina) {
+  const Vivos antes = vivos();
+  Frontera f;
+  const std::string base = "campo_Valor.9-xyzABCDEFGHIJ";  // every kind of byte a name may hold
+  for (size_t largo = 0; largo <= 20; ++largo) {
+    const std::string bueno = base.substr(0, largo);
+    for (size_t hueco = 0; hueco <= 18; ++hueco) {
+      SCOPED_TRACE(bueno + " " + std::to_string(hueco));
+      const char *n = f.pon(bueno, hueco);
+      const Viaje v = viaja(n, n);
+      EXPECT_EQ(valido(bueno), v.escrito);
+      if (v.escrito) {
+        EXPECT_TRUE(v.leido);
+        EXPECT_EQ(1234567, v.valor);
+        // A stored name read under another of the same length, or one byte
+        // longer or shorter, is not the field.
+        std::string otro = bueno;
+        otro.back() = otro.back() == 'x' ? 'y' : 'x';
+        EXPECT_FALSE(viaja(bueno.c_str(), f.pon(otro, hueco)).leido);
+        EXPECT_FALSE(viaja(bueno.c_str(), f.pon(bueno + "a", hueco)).leido);
+        if (largo > 1) {
+          EXPECT_FALSE(viaja(bueno.c_str(), f.pon(bueno.substr(1), hueco)).leido);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(describe(antes), describe(vivos()));
+}
+
+// Every byte value at the start, the middle and the end of names shorter
+// and longer than 16 bytes.
+TEST(Nombres, CadaByteSeJuzgaIgualEnCualquierPosicion) {
+  Frontera f;
+  for (int b = 1; b < 256; ++b) {
+    for (size_t largo : {1u, 7u, 15u, 16u, 17u, 40u}) {
+      for (size_t lugar : {size_t{0}, largo / 2, largo - 1}) {
+        std::string n(largo, 'n');
+        n[lugar] = static_cast<char>(b);
+        SCOPED_TRACE(std::to_string(b) + " " + std::to_string(largo) + " " + std::to_string(lugar));
+        const char *p = f.pon(n, 0);
+        const Viaje v = viaja(p, p);
+        EXPECT_EQ(valido(n), v.escrito);
+        if (v.escrito) {
+          EXPECT_TRUE(v.leido);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace prueba

@@ -143,6 +143,11 @@ def filas(vpclmul):
     for que, texto in (("escribe", "write"), ("lee", "read")):
         reg(f"text record {texto} vs cereal JSON", f"BM_texto_{que}_nuestro",
             f"BM_texto_{que}_cereal", "rec/s", 1, 5.0)
+    # The text encoding's double formatter (bench/decimal.cpp), per 1,000 doubles.
+    for que, texto in (("serie", "the record's sequence"), ("azar", "random bits")):
+        r.append(comparacion(f"1,000 doubles to text ({texto}) vs to_chars",
+                             f"BM_decimal_{que}_nuestro", f"BM_decimal_{que}_to_chars", "time",
+                             1000))
 
     # cad_concatena.
     for n in (10000, 100000, 1000000):

@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "decimal.h"
 #include "fundix_texto.h"
 #include "quibstr.h"
 
@@ -330,7 +331,7 @@ void texto_double(Buffer &b, const double *v) {
       n = static_cast<size_t>(std::snprintf(t, sizeof t, "nan(0x%016" PRIx64 ")", bits));
     }
   } else {
-    n = static_cast<size_t>(std::to_chars(t, t + sizeof t, std::bit_cast<double>(bits)).ptr - t);
+    n = escribe_double(std::bit_cast<double>(bits), t);
   }
   b.anyade(t, n);
 }

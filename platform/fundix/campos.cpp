@@ -402,7 +402,9 @@ void array(quibsave *c, Tipo t, const char *nombre, T **valores, uint32_t *num) 
     texto_abre(c, nombre, nlen);
     c->salida.anyade('[');
     for (uint32_t i = 0; i < *num; ++i) {
-      if (i > 0) c->salida.anyade(", ", 2);
+      if (i > 0) {
+        if (uint8_t *d = c->salida.hueco(2)) d[0] = ',', d[1] = ' ';
+      }
       if constexpr (std::is_floating_point_v<T>) {
         texto_double(c->salida, v + i);
       } else {

@@ -331,7 +331,12 @@ void texto_double(Buffer &b, const double *v) {
       n = static_cast<size_t>(std::snprintf(t, sizeof t, "nan(0x%016" PRIx64 ")", bits));
     }
   } else {
-    n = escribe_double(std::bit_cast<double>(bits), t);
+    // Straight into the buffer: room for the longest form, the rest given back.
+    if (uint8_t *d = b.hueco(kLargoDouble)) {
+      b.longitud -=
+          kLargoDouble - escribe_double(std::bit_cast<double>(bits), reinterpret_cast<char *>(d));
+    }
+    return;
   }
   b.anyade(t, n);
 }

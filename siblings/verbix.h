@@ -82,7 +82,9 @@
  * which no universal character name may name, is written \uFFFD.  No hex
  * escape is used, since one would swallow a following hex digit.  Both
  * results are owned strings (quibstr_destruye), built in time linear in
- * the text.  A NULL text is reported and quoted as the empty text.
+ * the text.  A NULL text is reported and quoted as the empty text.  When
+ * the literal cannot be had (memory, or longer than a string may be) the
+ * result is NULL, reported by quibstr; never part of a literal.
  */
 #ifndef VERBIX_H
 #define VERBIX_H

@@ -1,8 +1,7 @@
 // grandes_test.cpp - large inputs: a 64 MiB literal through the splitter
-// and the lines function, a list of 1,000,000 includes, a 100 MiB record
-// through a binary file and a memory file, and memory files over a
-// socket at the frame limit and beyond it.  Each works, or is refused
-// with a clear report, within a stated bound of memory.
+// and the lines function, a literal too long for a string, a list of 1,000,000 includes, a 100 MiB
+// record through a binary file and a memory file, and memory files over a socket at the frame limit
+// and beyond it.  Each works, or is refused with a clear report, within a stated bound of memory.
 //
 // On Linux each case runs in a child process of its own (fork), which
 // reports the growth of its peak resident memory (ru_maxrss against the
@@ -33,6 +32,7 @@
 #include "registro_prueba.h"
 #include "soporte.h"
 #include "tablix.h"
+#include "verbix.h"
 #include "zundra.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -219,6 +219,26 @@ TEST(Grandes, LiteralAnchoDeUnaLinea) {
               }),
               kLiteral * 7 / kMiB);
 }
+
+#if !defined(_WIN32)
+// A literal longer than a string may hold (512 MiB of control bytes, each
+// a four-byte escape) is refused whole: NULL and one report, never a part.
+TEST(Grandes, LiteralDemasiadoLargoDaNulo) {
+  espera_bien(ejecuta([] {
+                const std::string texto(512 * kMiB, '\x01');
+                CapturaInformes informes;
+                char *r = utilagco_dame_cadena_entrecomillada(texto.c_str());
+                std::string error;
+                if (r != nullptr) error = "a result of " + std::to_string(std::strlen(r));
+                if (informes.cuantos() != 1 || informes.informes()[0].ubicacion != "quibstr") {
+                  error += " reports: " + std::to_string(informes.cuantos());
+                }
+                quibstr_destruye_opcional(&r);
+                return error;
+              }),
+              512 + 64);
+}
+#endif
 
 // ---- includes -----------------------------------------------------------
 

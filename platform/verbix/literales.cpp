@@ -28,6 +28,14 @@ char *construye(size_t total, Escribe &&escribe) {
   return r;
 }
 
+// A new owned string holding the total bytes at bloque.
+char *copia(const char *bloque, size_t total) {
+  return construye(total, [&](char *out) {
+    std::memcpy(out, bloque, total);
+    return out + total;
+  });
+}
+
 // Texts up to this many bytes are escaped in one pass.
 constexpr size_t kCorto = 256;
 
@@ -40,11 +48,7 @@ char *literal_estrecho(const char *texto) {
   // measured first and escaped straight into the result.
   if (n <= kCorto) {
     char bloque[4 * kCorto + 2];
-    const size_t total = static_cast<size_t>(verbix::escribe_literal(t, n, bloque) - bloque);
-    return construye(total, [&](char *out) {
-      std::memcpy(out, bloque, total);
-      return out + total;
-    });
+    return copia(bloque, static_cast<size_t>(verbix::escribe_literal(t, n, bloque) - bloque));
   }
   return construye(verbix::longitud_literal(t, n),
                    [&](char *out) { return verbix::escribe_literal(t, n, out); });
@@ -61,11 +65,7 @@ char *literal_ancho(const char *texto) {
   // most ten bytes a unit), a longer one measured first.
   if (unidades <= kCorto) {
     char bloque[10 * kCorto + 3];
-    const size_t total = static_cast<size_t>(verbix::escribe_ancho(w, bloque) - bloque);
-    r = construye(total, [&](char *out) {
-      std::memcpy(out, bloque, total);
-      return out + total;
-    });
+    r = copia(bloque, static_cast<size_t>(verbix::escribe_ancho(w, bloque) - bloque));
   } else {
     r = construye(verbix::longitud_ancho(w),
                   [&](char *out) { return verbix::escribe_ancho(w, out); });

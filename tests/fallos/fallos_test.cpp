@@ -335,6 +335,14 @@ TEST(Fallos, UnEnvioQueFalla) {
     SCOPED_TRACE(c.que);
     Vivos antes = vivos();
     Conexion k = conecta();
+#if defined(_WIN32)
+    // Wine's blocking send now and then misses the peer's reset and waits
+    // on full buffers for good (Windows fails the send at once); a send
+    // timeout turns such a run into the failed send it should have been.
+    const DWORD limite_ms = 20000;
+    setsockopt(k.b, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char *>(&limite_ms),
+               sizeof limite_ms);
+#endif
     std::thread otro;
     if (c.cierra_envio) {
 #if defined(_WIN32)

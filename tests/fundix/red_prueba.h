@@ -61,6 +61,18 @@ inline Conexion conecta() {
   connect(b, reinterpret_cast<sockaddr *>(&dir), sizeof dir);
   Socket a = accept(escucha, nullptr, nullptr);
   cierra_socket(escucha);
+#if defined(_WIN32)
+  // Wine's blocking calls now and then miss a peer's reset and wait for
+  // good; a minute's limit on every call makes such a run fail instead of
+  // hanging the suite (no call of these tests waits that long otherwise).
+  const DWORD limite_ms = 60000;
+  for (Socket s : {a, b}) {
+    for (int opcion : {SO_RCVTIMEO, SO_SNDTIMEO}) {
+      setsockopt(s, SOL_SOCKET, opcion, reinterpret_cast<const char *>(&limite_ms),
+                 sizeof limite_ms);
+    }
+  }
+#endif
   return {a, b};
 }
 

@@ -1,25 +1,82 @@
-# Cross-compiling for 32-bit Windows with mingw-w64 (posix threads flavour).
+# Cross-compiling for 32-bit Windows: LLVM's clang and lld with the
+# mingw-w64 headers and runtime and the posix-threads libstdc++ of
+# Debian's i686 mingw-w64 gcc.
+#
+# lld is the linker because it fills the PE delay-import directory of a
+# DLL linked with -delayload (GNU ld leaves it empty), so dependency
+# tools, installers and packagers see the siblings that zundra.dll loads
+# on first use.  The gcc is only asked where its files are: clang 14 does
+# not find Debian's "12-posix" gcc folder by itself and would otherwise
+# fall back to the host's /usr/include.
+#
+# The same file serves a generator that cross-compiles against an
+# installed zundra: installed beside the CMake package, it adds the
+# install prefix to the find root, so find_package(zundra) works.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
-set(CMAKE_DLLTOOL i686-w64-mingw32-dlltool)
+set(ZUNDRA_MINGW_TRIPLE i686-w64-mingw32)
 
-# Search only the toolchain's own root, found from the compiler, so no
-# host header or library is picked up.
-execute_process(COMMAND ${CMAKE_C_COMPILER} -print-file-name=libkernel32.a
+find_program(ZUNDRA_MINGW_GCC NAMES ${ZUNDRA_MINGW_TRIPLE}-gcc-posix ${ZUNDRA_MINGW_TRIPLE}-gcc
+             REQUIRED)
+find_program(ZUNDRA_CLANG NAMES clang clang-14 REQUIRED)
+find_program(ZUNDRA_CLANGXX NAMES clang++ clang++-14 REQUIRED)
+
+# The folders of the gcc (libgcc, libstdc++ and its headers) and of the
+# mingw-w64 root (headers, import libraries, C runtime).
+execute_process(COMMAND ${ZUNDRA_MINGW_GCC} -print-libgcc-file-name
+                OUTPUT_VARIABLE _zundra_libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
+get_filename_component(_zundra_gcc_dir "${_zundra_libgcc}" DIRECTORY)
+execute_process(COMMAND ${ZUNDRA_MINGW_GCC} -print-file-name=libkernel32.a
                 OUTPUT_VARIABLE _zundra_kernel32 OUTPUT_STRIP_TRAILING_WHITESPACE)
 get_filename_component(_zundra_lib "${_zundra_kernel32}" DIRECTORY)
 get_filename_component(_zundra_root "${_zundra_lib}" DIRECTORY)
+execute_process(COMMAND ${ZUNDRA_CLANG} -print-resource-dir
+                OUTPUT_VARIABLE _zundra_resource OUTPUT_STRIP_TRAILING_WHITESPACE)
+
+set(CMAKE_C_COMPILER ${ZUNDRA_CLANG})
+set(CMAKE_CXX_COMPILER ${ZUNDRA_CLANGXX})
+set(CMAKE_C_COMPILER_TARGET ${ZUNDRA_MINGW_TRIPLE})
+set(CMAKE_CXX_COMPILER_TARGET ${ZUNDRA_MINGW_TRIPLE})
+set(CMAKE_RC_COMPILER ${ZUNDRA_MINGW_TRIPLE}-windres)
+
+# Only the toolchain's own headers: libstdc++'s, clang's own (intrinsics,
+# stddef.h), then mingw-w64's.
+set(_zundra_c_includes "-nostdinc -isystem ${_zundra_resource}/include -isystem ${_zundra_root}/include")
+set(_zundra_cxx_dir "${_zundra_gcc_dir}/include/c++")
+set(CMAKE_C_FLAGS_INIT "${_zundra_c_includes}")
+set(CMAKE_CXX_FLAGS_INIT "-nostdinc -isystem ${_zundra_cxx_dir} -isystem ${_zundra_cxx_dir}/${ZUNDRA_MINGW_TRIPLE} -isystem ${_zundra_cxx_dir}/backward -isystem ${_zundra_resource}/include -isystem ${_zundra_root}/include")
+# lld, with the gcc's and the root's libraries only; libstdc++'s threads
+# need winpthreads (lld takes an archive wherever it stands on the line).
+# The compile flags above reach the link line too, where -nostdinc means
+# nothing.
+set(_zundra_link "-fuse-ld=lld -L${_zundra_gcc_dir} -L${_zundra_lib} -lwinpthread -Wno-unused-command-line-argument")
+foreach(kind EXE SHARED MODULE)
+  set(CMAKE_${kind}_LINKER_FLAGS_INIT "${_zundra_link}")
+endforeach()
+
+# Search only the toolchain's root, so no host header or library is
+# picked up, and the install prefix this file belongs to when it is the
+# installed copy (<prefix>/lib/cmake/zundra/).  Prefixes given in
+# CMAKE_PREFIX_PATH hold Windows packages too: they are searched as they
+# are, not under the root.
 set(CMAKE_FIND_ROOT_PATH "${_zundra_root}")
-# Prefixes given in CMAKE_PREFIX_PATH hold Windows packages (an installed
-# zundra, say): they are searched as they are, not under the root.
+if(EXISTS "${CMAKE_CURRENT_LIST_DIR}/zundraConfig.cmake")
+  get_filename_component(_zundra_prefix "${CMAKE_CURRENT_LIST_DIR}/../../.." ABSOLUTE)
+  list(APPEND CMAKE_FIND_ROOT_PATH "${_zundra_prefix}")
+endif()
 list(APPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Tests run under wine (scripts/wine-run.sh sets up the prefix).
-set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh")
+# Programs run under wine (scripts/wine-run.sh in the source tree sets up
+# the prefix; the installed copy runs plain wine).
+if(EXISTS "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh")
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh")
+else()
+  find_program(ZUNDRA_WINE NAMES wine)
+  if(ZUNDRA_WINE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${ZUNDRA_WINE}")
+  endif()
+endif()

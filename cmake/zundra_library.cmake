@@ -7,9 +7,14 @@
 # test compares the built library with it.
 #
 # DEPENDS are siblings linked in the ordinary way.  SIBLINGS are linked
-# the ordinary way on Linux and delay-loaded on Windows: the library links
-# a delay-import library made from each sibling's .def, so each sibling is
-# loaded on the first call that needs it.
+# the ordinary way on Linux and delay-loaded on Windows (lld's -delayload):
+# each sibling is loaded on the first call that needs it, and the DLL's
+# delay-import directory names it.  Either way a target that links the
+# library has every sibling built.
+#
+# On Windows each library also gets an import library in the Microsoft
+# format, <NAME>.lib, made from its .def, for generators built with
+# Microsoft's toolchain (or clang-cl, or lld-link).
 #
 # Installing: every library joins the export set zundraTargets (imported
 # as zundra::<NAME> through find_package(zundra)), its header goes to
@@ -45,6 +50,7 @@ function(zundra_add_library name)
   add_library(${name} SHARED ${A_SOURCES})
   get_filename_component(def "${A_DEF}" ABSOLUTE)
   set_property(TARGET ${name} PROPERTY ZUNDRA_DEF "${def}")
+  set_property(TARGET ${name} PROPERTY ZUNDRA_SIBLINGS "${A_SIBLINGS}")
   set_property(GLOBAL APPEND PROPERTY ZUNDRA_LIBRARIES ${name})
   target_include_directories(${name} PUBLIC
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/siblings>
@@ -57,11 +63,11 @@ function(zundra_add_library name)
   if(WIN32)
     target_sources(${name} PRIVATE ${def})
     set_target_properties(${name} PROPERTIES PREFIX "" IMPORT_PREFIX "lib")
+    target_link_libraries(${name} PRIVATE ${A_SIBLINGS})
     foreach(sib IN LISTS A_SIBLINGS)
-      zundra_delay_library(${sib})
-      target_link_libraries(${name} PRIVATE ${PROJECT_BINARY_DIR}/delay/lib${sib}.delay.a)
-      add_dependencies(${name} ${sib}_delaylib)
+      target_link_options(${name} PRIVATE -Wl,-delayload=${sib}.dll)
     endforeach()
+    zundra_ms_import_library(${name} "${def}")
   else()
     target_link_libraries(${name} PRIVATE ${A_SIBLINGS})
     # The .def is the export list on Linux too: a version script made from
@@ -87,24 +93,24 @@ function(zundra_add_library name)
   endif()
 endfunction()
 
-# The delay-import library of sibling NAME, made from its .def.
-function(zundra_delay_library name)
-  if(TARGET ${name}_delaylib)
-    return()
+# <NAME>.lib, the Microsoft-format import library of library NAME, made
+# from its export list DEF with llvm-dlltool; built with the library and
+# installed beside its .dll.a.
+function(zundra_ms_import_library name def)
+  find_program(ZUNDRA_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 REQUIRED)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(machine i386:x86-64)
+  else()
+    set(machine i386)
   endif()
-  get_target_property(def ${name} ZUNDRA_DEF)
-  if(NOT CMAKE_DLLTOOL)
-    find_program(CMAKE_DLLTOOL NAMES i686-w64-mingw32-dlltool dlltool REQUIRED)
-  endif()
-  set(out ${PROJECT_BINARY_DIR}/delay/lib${name}.delay.a)
-  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/delay)
+  set(out ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/${name}.lib)
   add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_DLLTOOL} --input-def ${def} --dllname ${name}.dll
-            --output-delaylib lib${name}.delay.a
-    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/delay
+    COMMAND ${ZUNDRA_LLVM_DLLTOOL} -m ${machine} -d ${def} -D ${name}.dll -l ${out}
     DEPENDS ${def}
-    COMMENT "Delay-import library of ${name}.dll")
-  add_custom_target(${name}_delaylib DEPENDS ${out})
+    COMMENT "Microsoft-format import library ${name}.lib")
+  add_custom_target(${name}_mslib ALL DEPENDS ${out})
+  add_dependencies(${name} ${name}_mslib)
+  install(FILES ${out} DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endfunction()
 
 # Install rules, version resource and pkg-config file of library NAME

@@ -5,7 +5,10 @@
 #   scripts/setup.sh --bench   also Google Benchmark and the reference libraries
 set -euo pipefail
 
-packages=(cmake ninja-build g++ gcc make clang libclang-rt-14-dev libgtest-dev
+# The Windows build compiles with clang and links with lld (which fills
+# the delay-import directory), using the mingw-w64 gcc's headers, runtime
+# and libstdc++; llvm brings llvm-dlltool and llvm-readobj.
+packages=(cmake ninja-build g++ gcc make clang lld llvm libclang-rt-14-dev libgtest-dev
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
           wine wine32:i386 pkg-config)
 if [[ "${1:-}" == "--bench" ]]; then

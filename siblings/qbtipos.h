@@ -57,8 +57,9 @@ typedef uint16_t qb_wchar;
 
 /* printf-style format checking where the compiler has it.  The libraries
  * format with the C99 printf of their runtime (mingw-w64's own on
- * Windows, not msvcrt's), so mingw checks against gnu_printf. */
-#if defined(__MINGW32__)
+ * Windows, not msvcrt's), so mingw's gcc checks against gnu_printf;
+ * clang has no gnu_printf and checks C99 printf on every target. */
+#if defined(__MINGW32__) && !defined(__clang__)
 #define QB_PRINTF(f, a) __attribute__((format(gnu_printf, f, a)))
 #elif defined(__GNUC__)
 #define QB_PRINTF(f, a) __attribute__((format(printf, f, a)))

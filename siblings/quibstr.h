@@ -114,11 +114,7 @@ QB_API uint32_t cad_longitud_cadena(const char *texto);
 /* The format checking of nousar_formatea: the library formats with C99
  * printf on both targets (on Windows, mingw-w64's own printf rather than
  * msvcrt's), so %zu, %lld and %hhd work there too. */
-#if defined(__MINGW32__)
-#define QUIBSTR_PRINTF(f, a) __attribute__((format(gnu_printf, f, a)))
-#else
 #define QUIBSTR_PRINTF(f, a) QB_PRINTF(f, a)
-#endif
 
 /* A new owned string formatted as vsnprintf formats it (C99 printf; two
  * passes: the size, then the text).  A %c of 0 ends the text there. */

@@ -12,12 +12,8 @@
 #include "fundix.h"
 
 // Messages are formatted with the C++ runtime's vsnprintf, which on mingw
-// is its ISO one (%zu, %llu), not the system's.
-#if defined(_WIN32)
-#define FUNDIX_PRINTF(f, a) __attribute__((format(gnu_printf, f, a)))
-#else
+// is its ISO one (%zu, %llu), not the system's: QB_PRINTF checks that.
 #define FUNDIX_PRINTF(f, a) QB_PRINTF(f, a)
-#endif
 
 namespace fundix {
 

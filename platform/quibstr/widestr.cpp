@@ -24,7 +24,7 @@ namespace {
 
 constexpr qb_wchar kVacia[1] = {0};
 constexpr qb_wchar kNulo[] = {'(', 'n', 'u', 'l', 'l', ')', 0};
-constexpr qb_wchar kReemplazo = 0xFFFD;
+[[maybe_unused]] constexpr qb_wchar kReemplazo = 0xFFFD;  // used off Windows only
 
 // The wide string a format is written into.  It starts with room for the
 // format's own length, so plain text rarely makes it grow.

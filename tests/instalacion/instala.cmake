@@ -27,7 +27,8 @@ set(esperados ${INCLUDEDIR}/zundra/qbtipos.h
 foreach(lib IN LISTS LIBRARIES)
   list(APPEND esperados ${INCLUDEDIR}/zundra/${lib}.h ${LIBDIR}/pkgconfig/${lib}.pc)
   if(WINDOWS)
-    list(APPEND esperados ${BINDIR}/${lib}.dll ${LIBDIR}/lib${lib}.dll.a ${LIBDIR}/${lib}.def)
+    list(APPEND esperados ${BINDIR}/${lib}.dll ${LIBDIR}/lib${lib}.dll.a ${LIBDIR}/${lib}.lib
+         ${LIBDIR}/${lib}.def)
   else()
     list(APPEND esperados ${LIBDIR}/lib${lib}.so ${LIBDIR}/lib${lib}.so.${VERSION})
   endif()
@@ -41,7 +42,7 @@ endforeach()
 # or program is installed.
 file(GLOB_RECURSE instalados RELATIVE ${PREFIX} ${PREFIX}/*)
 foreach(f IN LISTS instalados)
-  if(NOT f MATCHES "^(${INCLUDEDIR}/zundra/[a-z0-9]+\\.h|${LIBDIR}/cmake/zundra/zundra[A-Za-z-]+\\.cmake|${LIBDIR}/pkgconfig/[a-z0-9]+\\.pc|${BINDIR}/[a-z0-9]+\\.dll|${LIBDIR}/(lib[a-z0-9]+\\.(dll\\.a|so[.0-9]*)|[a-z0-9]+\\.def))$")
+  if(NOT f MATCHES "^(${INCLUDEDIR}/zundra/[a-z0-9]+\\.h|${LIBDIR}/cmake/zundra/zundra[A-Za-z-]+\\.cmake|${LIBDIR}/pkgconfig/[a-z0-9]+\\.pc|${BINDIR}/[a-z0-9]+\\.dll|${LIBDIR}/(lib[a-z0-9]+\\.(dll\\.a|so[.0-9]*)|[a-z0-9]+\\.(def|lib)))$")
     message(FATAL_ERROR "installed and not expected: ${f}")
   endif()
 endforeach()
@@ -89,6 +90,8 @@ endfunction()
 set(opciones "")
 if(TOOLCHAIN)
   list(APPEND opciones -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
+else()
+  list(APPEND opciones -DCMAKE_C_COMPILER=${CC})
 endif()
 set(sanitizers "")
 if(SANITIZE)
@@ -96,7 +99,7 @@ if(SANITIZE)
   list(APPEND opciones -DCMAKE_C_FLAGS=${sanitizers} -DCMAKE_EXE_LINKER_FLAGS=${sanitizers})
 endif()
 ejecuta("configuring the consumer" ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/cmake
-        -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_C_COMPILER=${CC} ${opciones}
+        -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} ${opciones}
         -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
         -DZUNDRA_VERSION=${VERSION})
 file(STRINGS ${WORK}/cmake/CMakeCache.txt dir REGEX "^zundra_DIR:")

@@ -21,7 +21,7 @@ file(REMOVE_RECURSE ${PREFIX} ${WORK})
 ejecuta("cmake --install" ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX})
 
 # ---- layout -----------------------------------------------------------------
-set(esperados ${INCLUDEDIR}/zundra/qbtipos.h
+set(esperados ${INCLUDEDIR}/zundra/qbtipos.h ${INCLUDEDIR}/zundra/zundra_version.h
     ${LIBDIR}/cmake/zundra/zundraConfig.cmake ${LIBDIR}/cmake/zundra/zundraConfigVersion.cmake
     ${LIBDIR}/cmake/zundra/zundraTargets.cmake)
 foreach(lib IN LISTS LIBRARIES)
@@ -42,7 +42,7 @@ endforeach()
 # or program is installed.
 file(GLOB_RECURSE instalados RELATIVE ${PREFIX} ${PREFIX}/*)
 foreach(f IN LISTS instalados)
-  if(NOT f MATCHES "^(${INCLUDEDIR}/zundra/[a-z0-9]+\\.h|${LIBDIR}/cmake/zundra/zundra[A-Za-z-]+\\.cmake|${LIBDIR}/pkgconfig/[a-z0-9]+\\.pc|${BINDIR}/[a-z0-9]+\\.dll|${LIBDIR}/(lib[a-z0-9]+\\.(dll\\.a|so[.0-9]*)|[a-z0-9]+\\.(def|lib)))$")
+  if(NOT f MATCHES "^(${INCLUDEDIR}/zundra/([a-z0-9]+|zundra_version)\\.h|${LIBDIR}/cmake/zundra/zundra[A-Za-z-]+\\.cmake|${LIBDIR}/pkgconfig/[a-z0-9]+\\.pc|${BINDIR}/[a-z0-9]+\\.dll|${LIBDIR}/(lib[a-z0-9]+\\.(dll\\.a|so[.0-9]*)|[a-z0-9]+\\.(def|lib)))$")
     message(FATAL_ERROR "installed and not expected: ${f}")
   endif()
 endforeach()
@@ -131,7 +131,13 @@ if(WINDOWS)
   set(exe ${exe}.exe)
   set(extra -static-libgcc)
 endif()
+string(REPLACE "." ";" partes "${VERSION}")
+list(GET partes 0 v_mayor)
+list(GET partes 1 v_menor)
+list(GET partes 2 v_parche)
 file(MAKE_DIRECTORY ${WORK}/pkgconfig)
 ejecuta("compiling with pkg-config's flags" ${CC} -std=c99 -Wall -Wextra -pedantic -Werror
-        ${sanitizers} ${SOURCE}/consumidor.c -o ${exe} ${flags} ${extra})
+        ${sanitizers} "-DVERSION_ESPERADA=\"${VERSION}\"" -DMAYOR_ESPERADO=${v_mayor}
+        -DMENOR_ESPERADO=${v_menor} -DPARCHE_ESPERADO=${v_parche}
+        ${SOURCE}/consumidor.c -o ${exe} ${flags} ${extra})
 ejecuta_consumidor("pkg-config" ${exe})

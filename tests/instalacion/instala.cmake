@@ -1,10 +1,12 @@
 # Installs the build BUILD into PREFIX with cmake --install, checks the
-# layout, then builds the consumer program SOURCE against the installed
-# tree alone, twice: as a CMake project (find_package(zundra), the build's
-# generator and TOOLCHAIN) and with the flags pkg-config gives, and runs
-# each program (through RUN when given: wine for Windows).
-#   BUILD PREFIX WORK SOURCE GENERATOR MAKE_PROGRAM [TOOLCHAIN] VERSION
-#   LIBRARIES BINDIR LIBDIR INCLUDEDIR WINDOWS CC PKG_CONFIG OBJDUMP
+# layout and that the installed headers and documents lead only to
+# installed files, then builds the consumer program SOURCE against the
+# installed tree alone, twice: as a CMake project (find_package(zundra),
+# the build's generator and TOOLCHAIN) and with the flags pkg-config
+# gives, and runs each program (through RUN when given: wine for Windows).
+#   BUILD PREFIX WORK SOURCE SOURCE_TREE GENERATOR MAKE_PROGRAM [TOOLCHAIN]
+#   VERSION LIBRARIES BINDIR LIBDIR INCLUDEDIR DOCDIR WINDOWS CC PKG_CONFIG
+#   OBJDUMP
 #   [SANITIZE] (the build's sanitizers, given to the consumer too)
 #   Windows: RUN (the emulator), VERSION_DLL (checks version resources)
 cmake_minimum_required(VERSION 3.25)
@@ -23,7 +25,14 @@ ejecuta("cmake --install" ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
 # ---- layout -----------------------------------------------------------------
 set(esperados ${INCLUDEDIR}/zundra/qbtipos.h ${INCLUDEDIR}/zundra/zundra_version.h
     ${LIBDIR}/cmake/zundra/zundraConfig.cmake ${LIBDIR}/cmake/zundra/zundraConfigVersion.cmake
-    ${LIBDIR}/cmake/zundra/zundraTargets.cmake)
+    ${LIBDIR}/cmake/zundra/zundraTargets.cmake
+    ${DOCDIR}/README.md ${DOCDIR}/LICENSE ${DOCDIR}/CHANGELOG.md
+    ${DOCDIR}/examples/genmuestra.c ${DOCDIR}/examples/muestra.txt
+    ${DOCDIR}/examples/usa_muestra.c)
+file(GLOB paginas RELATIVE ${SOURCE_TREE}/docs ${SOURCE_TREE}/docs/*.md)
+foreach(pagina IN LISTS paginas)
+  list(APPEND esperados ${DOCDIR}/docs/${pagina})
+endforeach()
 foreach(lib IN LISTS LIBRARIES)
   list(APPEND esperados ${INCLUDEDIR}/zundra/${lib}.h ${LIBDIR}/pkgconfig/${lib}.pc)
   if(WINDOWS)
@@ -38,13 +47,30 @@ foreach(f IN LISTS esperados)
     message(FATAL_ERROR "not installed: ${f}")
   endif()
 endforeach()
-# Nothing but the libraries and what builds against them: no test, tool
-# or program is installed.
+# Nothing but the libraries, what builds against them and the documents:
+# no test, tool or program is installed.
 file(GLOB_RECURSE instalados RELATIVE ${PREFIX} ${PREFIX}/*)
 foreach(f IN LISTS instalados)
-  if(NOT f MATCHES "^(${INCLUDEDIR}/zundra/([a-z0-9]+|zundra_version)\\.h|${LIBDIR}/cmake/zundra/zundra[A-Za-z-]+\\.cmake|${LIBDIR}/pkgconfig/[a-z0-9]+\\.pc|${BINDIR}/[a-z0-9]+\\.dll|${LIBDIR}/(lib[a-z0-9]+\\.(dll\\.a|so[.0-9]*)|[a-z0-9]+\\.(def|lib)))$")
+  if(NOT f MATCHES "^(${INCLUDEDIR}/zundra/([a-z0-9]+|zundra_version)\\.h|${LIBDIR}/cmake/zundra/zundra[A-Za-z-]+\\.cmake|${LIBDIR}/pkgconfig/[a-z0-9]+\\.pc|${BINDIR}/[a-z0-9]+\\.dll|${LIBDIR}/(lib[a-z0-9]+\\.(dll\\.a|so[.0-9]*)|[a-z0-9]+\\.(def|lib))|${DOCDIR}/(README\\.md|LICENSE|CHANGELOG\\.md|docs/([a-z0-9]+|README)\\.md|examples/(genmuestra\\.c|muestra\\.txt|usa_muestra\\.c)))$")
     message(FATAL_ERROR "installed and not expected: ${f}")
   endif()
+endforeach()
+
+# The installed headers and pages name no file of the library's sources
+# (never installed), and each page of docs/ that a header names is
+# installed.  The front page, README.md, is the source tree's own.
+file(GLOB textos ${PREFIX}/${INCLUDEDIR}/zundra/*.h ${PREFIX}/${DOCDIR}/docs/*.md)
+foreach(texto IN LISTS textos)
+  file(READ ${texto} contenido)
+  if(contenido MATCHES "((siblings|platform|frame|codewriting|genrules|records)/[A-Za-z0-9_/]+|include/[A-Za-z0-9_]+)\\.(h|c|cpp|def)")
+    message(FATAL_ERROR "${texto} names a source file: ${CMAKE_MATCH_0}")
+  endif()
+  string(REGEX MATCHALL "docs/[a-z0-9]+\\.md" nombradas "${contenido}")
+  foreach(pagina IN LISTS nombradas)
+    if(NOT EXISTS ${PREFIX}/${DOCDIR}/${pagina})
+      message(FATAL_ERROR "${texto} names ${pagina}, which is not installed")
+    endif()
+  endforeach()
 endforeach()
 # ---- versions -----------------------------------------------------------------
 # Windows: each DLL carries the version resource.  Linux: each library's

@@ -21,11 +21,17 @@
  * A violated precondition is reported through error_interno (qbassert.h)
  * with the check's text, the unit's location ("utilgen (ZUNDRA.DLL)" and
  * so on) and the source line; the function then ends without using the
- * bad argument.  docs/ tells each family in full.
+ * bad argument.  The pages of docs/ (installed in share/doc/zundra/docs)
+ * tell each family in full.
+ *
+ * zundra_version.h, included here, gives the version of these headers:
+ * ZUNDRA_VERSION (a string such as "1.0.0") and ZUNDRA_VERSION_MAJOR,
+ * _MINOR and _PATCH.
  */
 #ifndef ZUNDRA_H
 #define ZUNDRA_H
 
+#include "zundra_version.h"
 #include "qbtipos.h"
 #include "quibtxt.h"
 #include "tablix.h"

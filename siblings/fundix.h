@@ -10,7 +10,8 @@
  * were written, under the names they were written with.  A field name is
  * 1 to 255 bytes of ASCII letters, digits, '_', '.' and '-'.
  *
- * Encodings (byte layout and grammar in docs/formatos.md):
+ * Encodings (byte layout and grammar in docs/formatos.md, installed in
+ * share/doc/zundra/docs):
  *  - binary: a 16-byte header (magic "QBSV"; format version 1 and two
  *    reserved zero bytes as 16-bit values; the length of the fields and a
  *    CRC-32 (quibio_crc32) of the header's first 12 bytes and the fields,

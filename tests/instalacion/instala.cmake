@@ -1,11 +1,14 @@
 # Installs the build BUILD into PREFIX with cmake --install, checks the
-# layout, then builds the consumer program SOURCE against the installed
-# tree alone, twice: as a CMake project (find_package(zundra), the build's
-# generator and TOOLCHAIN) and with the flags pkg-config gives, and runs
-# each program (through RUN when given: wine for Windows).
-#   BUILD PREFIX WORK SOURCE GENERATOR MAKE_PROGRAM [TOOLCHAIN] VERSION
-#   LIBRARIES BINDIR LIBDIR INCLUDEDIR WINDOWS CC PKG_CONFIG OBJDUMP
-#   [SANITIZE] (the build's sanitizers, given to the consumer too)
+# layout and that the installed headers and documents lead only to
+# installed files, then builds the consumer program SOURCE against the
+# installed tree alone, twice: as a CMake project (find_package(zundra) and
+# the build's generator; for Windows the installed toolchain file and no
+# prefix path, with the DLLs copied beside the program by its own build)
+# and with the flags pkg-config gives, and runs each program (through RUN
+# when given: wine for Windows).
+#   BUILD PREFIX WORK SOURCE SOURCE_TREE GENERATOR MAKE_PROGRAM [TOOLCHAIN]
+#   VERSION LIBRARIES BINDIR LIBDIR INCLUDEDIR DOCDIR WINDOWS CC PKG_CONFIG
+#   OBJDUMP [SANITIZE] (the build's sanitizers, given to the consumer too)
 #   Windows: RUN (the emulator), VERSION_DLL (checks version resources)
 cmake_minimum_required(VERSION 3.25)
 
@@ -21,9 +24,21 @@ file(REMOVE_RECURSE ${PREFIX} ${WORK})
 ejecuta("cmake --install" ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX})
 
 # ---- layout -----------------------------------------------------------------
-set(esperados ${INCLUDEDIR}/zundra/qbtipos.h
+set(esperados ${INCLUDEDIR}/zundra/qbtipos.h ${INCLUDEDIR}/zundra/zundra_version.h
     ${LIBDIR}/cmake/zundra/zundraConfig.cmake ${LIBDIR}/cmake/zundra/zundraConfigVersion.cmake
-    ${LIBDIR}/cmake/zundra/zundraTargets.cmake)
+    ${LIBDIR}/cmake/zundra/zundraTargets.cmake
+    ${DOCDIR}/README.md ${DOCDIR}/LICENSE ${DOCDIR}/CHANGELOG.md
+    ${DOCDIR}/examples/genmuestra.c ${DOCDIR}/examples/muestra.txt
+    ${DOCDIR}/examples/usa_muestra.c)
+file(GLOB paginas RELATIVE ${SOURCE_TREE}/docs ${SOURCE_TREE}/docs/*.md)
+foreach(pagina IN LISTS paginas)
+  list(APPEND esperados ${DOCDIR}/docs/${pagina})
+endforeach()
+set(solo_windows "")
+if(WINDOWS)
+  list(APPEND esperados ${LIBDIR}/cmake/zundra/mingw-i686.cmake)
+  set(solo_windows "|${LIBDIR}/cmake/zundra/mingw-i686\\.cmake")
+endif()
 foreach(lib IN LISTS LIBRARIES)
   list(APPEND esperados ${INCLUDEDIR}/zundra/${lib}.h ${LIBDIR}/pkgconfig/${lib}.pc)
   if(WINDOWS)
@@ -38,13 +53,30 @@ foreach(f IN LISTS esperados)
     message(FATAL_ERROR "not installed: ${f}")
   endif()
 endforeach()
-# Nothing but the libraries and what builds against them: no test, tool
-# or program is installed.
+# Nothing but the libraries, what builds against them and the documents:
+# no test, tool or program is installed.
 file(GLOB_RECURSE instalados RELATIVE ${PREFIX} ${PREFIX}/*)
 foreach(f IN LISTS instalados)
-  if(NOT f MATCHES "^(${INCLUDEDIR}/zundra/[a-z0-9]+\\.h|${LIBDIR}/cmake/zundra/zundra[A-Za-z-]+\\.cmake|${LIBDIR}/pkgconfig/[a-z0-9]+\\.pc|${BINDIR}/[a-z0-9]+\\.dll|${LIBDIR}/(lib[a-z0-9]+\\.(dll\\.a|so[.0-9]*)|[a-z0-9]+\\.(def|lib)))$")
+  if(NOT f MATCHES "^(${INCLUDEDIR}/zundra/([a-z0-9]+|zundra_version)\\.h|${LIBDIR}/cmake/zundra/zundra[A-Za-z-]+\\.cmake|${LIBDIR}/pkgconfig/[a-z0-9]+\\.pc|${BINDIR}/[a-z0-9]+\\.dll|${LIBDIR}/(lib[a-z0-9]+\\.(dll\\.a|so[.0-9]*)|[a-z0-9]+\\.(def|lib))|${DOCDIR}/(README\\.md|LICENSE|CHANGELOG\\.md|docs/([a-z0-9]+|README)\\.md|examples/(genmuestra\\.c|muestra\\.txt|usa_muestra\\.c))${solo_windows})$")
     message(FATAL_ERROR "installed and not expected: ${f}")
   endif()
+endforeach()
+
+# The installed headers and pages name no file of the library's sources
+# (never installed), and each page of docs/ that a header names is
+# installed.  The front page, README.md, is the source tree's own.
+file(GLOB textos ${PREFIX}/${INCLUDEDIR}/zundra/*.h ${PREFIX}/${DOCDIR}/docs/*.md)
+foreach(texto IN LISTS textos)
+  file(READ ${texto} contenido)
+  if(contenido MATCHES "((siblings|platform|frame|codewriting|genrules|records)/[A-Za-z0-9_/]+|include/[A-Za-z0-9_]+)\\.(h|c|cpp|def)")
+    message(FATAL_ERROR "${texto} names a source file: ${CMAKE_MATCH_0}")
+  endif()
+  string(REGEX MATCHALL "docs/[a-z0-9]+\\.md" nombradas "${contenido}")
+  foreach(pagina IN LISTS nombradas)
+    if(NOT EXISTS ${PREFIX}/${DOCDIR}/${pagina})
+      message(FATAL_ERROR "${texto} names ${pagina}, which is not installed")
+    endif()
+  endforeach()
 endforeach()
 # ---- versions -----------------------------------------------------------------
 # Windows: each DLL carries the version resource.  Linux: each library's
@@ -71,11 +103,12 @@ else()
 endif()
 
 # Runs the consumer program EXE: on Windows beside copies of the installed
-# DLLs, on Linux as it is (the CMake build gave it the path of the
-# installed libraries; the pkg-config build is linked with that path).
+# DLLs (made here unless COPIADAS: the program's build copied them), on
+# Linux as it is (the CMake build gave it the path of the installed
+# libraries; the pkg-config build is linked with that path).
 function(ejecuta_consumidor what exe)
   get_filename_component(dir ${exe} DIRECTORY)
-  if(WINDOWS)
+  if(WINDOWS AND NOT ARGN STREQUAL "COPIADAS")
     file(GLOB dlls ${PREFIX}/${BINDIR}/*.dll)
     file(COPY ${dlls} DESTINATION ${dir})
   endif()
@@ -87,21 +120,25 @@ function(ejecuta_consumidor what exe)
 endfunction()
 
 # ---- a CMake project: find_package(zundra) ------------------------------------
+# Windows: the installed toolchain file, whose find root holds the prefix
+# it is installed in, and no prefix path.  Linux: the prefix path.
 set(opciones "")
-if(TOOLCHAIN)
-  list(APPEND opciones -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
+if(WINDOWS)
+  list(APPEND opciones -DCMAKE_TOOLCHAIN_FILE=${PREFIX}/${LIBDIR}/cmake/zundra/mingw-i686.cmake)
+elseif(TOOLCHAIN)
+  list(APPEND opciones -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_PREFIX_PATH=${PREFIX})
 else()
-  list(APPEND opciones -DCMAKE_C_COMPILER=${CC})
+  list(APPEND opciones -DCMAKE_C_COMPILER=${CC} -DCMAKE_PREFIX_PATH=${PREFIX})
 endif()
 set(sanitizers "")
 if(SANITIZE)
   set(sanitizers -fsanitize=${SANITIZE})
   list(APPEND opciones -DCMAKE_C_FLAGS=${sanitizers} -DCMAKE_EXE_LINKER_FLAGS=${sanitizers})
 endif()
-ejecuta("configuring the consumer" ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/cmake
+ejecuta("configuring the consumer" ${CMAKE_COMMAND} -E env --unset=CMAKE_PREFIX_PATH
+        ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/cmake
         -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} ${opciones}
-        -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
-        -DZUNDRA_VERSION=${VERSION})
+        -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DZUNDRA_VERSION=${VERSION})
 file(STRINGS ${WORK}/cmake/CMakeCache.txt dir REGEX "^zundra_DIR:")
 if(NOT dir STREQUAL "zundra_DIR:PATH=${PREFIX}/${LIBDIR}/cmake/zundra")
   message(FATAL_ERROR "the consumer found another zundra: ${dir}")
@@ -109,9 +146,30 @@ endif()
 ejecuta("building the consumer" ${CMAKE_COMMAND} --build ${WORK}/cmake)
 set(exe ${WORK}/cmake/consumidor)
 if(WINDOWS)
+  # $<TARGET_RUNTIME_DLLS> copied every DLL of the package beside the
+  # program: the thirteen, as installed.
   set(exe ${exe}.exe)
+  file(GLOB copiadas RELATIVE ${WORK}/cmake ${WORK}/cmake/*.dll)
+  set(todas "")
+  foreach(lib IN LISTS LIBRARIES)
+    list(APPEND todas ${lib}.dll)
+  endforeach()
+  list(SORT copiadas)
+  list(SORT todas)
+  if(NOT copiadas STREQUAL todas)
+    message(FATAL_ERROR "the consumer's build copied [${copiadas}], not [${todas}]")
+  endif()
+  foreach(dll IN LISTS copiadas)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/cmake/${dll}
+                            ${PREFIX}/${BINDIR}/${dll} RESULT_VARIABLE distinta)
+    if(distinta)
+      message(FATAL_ERROR "the consumer's build copied another ${dll}")
+    endif()
+  endforeach()
+  ejecuta_consumidor("CMake" ${exe} COPIADAS)
+else()
+  ejecuta_consumidor("CMake" ${exe})
 endif()
-ejecuta_consumidor("CMake" ${exe})
 
 # ---- pkg-config ---------------------------------------------------------------
 # Only the installed .pc files are seen (PKG_CONFIG_LIBDIR replaces the
@@ -131,7 +189,13 @@ if(WINDOWS)
   set(exe ${exe}.exe)
   set(extra -static-libgcc)
 endif()
+string(REPLACE "." ";" partes "${VERSION}")
+list(GET partes 0 v_mayor)
+list(GET partes 1 v_menor)
+list(GET partes 2 v_parche)
 file(MAKE_DIRECTORY ${WORK}/pkgconfig)
 ejecuta("compiling with pkg-config's flags" ${CC} -std=c99 -Wall -Wextra -pedantic -Werror
-        ${sanitizers} ${SOURCE}/consumidor.c -o ${exe} ${flags} ${extra})
+        ${sanitizers} "-DVERSION_ESPERADA=\"${VERSION}\"" -DMAYOR_ESPERADO=${v_mayor}
+        -DMENOR_ESPERADO=${v_menor} -DPARCHE_ESPERADO=${v_parche}
+        ${SOURCE}/consumidor.c -o ${exe} ${flags} ${extra})
 ejecuta_consumidor("pkg-config" ${exe})

@@ -1,11 +1,18 @@
 /* consumidor.c - a C program built against the installed zundra: it
- * writes an include line and the implement marker through a memory
- * writer and checks the text, and takes a project name from a path (a
- * string released with quibstr_destruye).  Exits 0 when all is right. */
+ * checks the version the headers state (built with -DVERSION_ESPERADA="M.m.p"
+ * and -DMAYOR_ESPERADO=M, MENOR_ESPERADO=m, PARCHE_ESPERADO=p), writes an
+ * include line and the implement marker through a memory writer and
+ * checks the text, and takes a project name from a path (a string
+ * released with quibstr_destruye).  Exits 0 when all is right. */
 #include <quibstr.h>
 #include <stdio.h>
 #include <string.h>
 #include <zundra.h>
+
+#if ZUNDRA_VERSION_MAJOR != MAYOR_ESPERADO || ZUNDRA_VERSION_MINOR != MENOR_ESPERADO || \
+    ZUNDRA_VERSION_PATCH != PARCHE_ESPERADO
+#error "zundra_version.h gives another version"
+#endif
 
 int main(void) {
   static const char esperado[] = "#include \"planos.h\"\nImplementar!!!!\n";
@@ -15,6 +22,10 @@ int main(void) {
   char *proyecto;
   ctxt_escritor *escritor = ctxt_crea_en_memoria(FALSO);
 
+  if (strcmp(ZUNDRA_VERSION, VERSION_ESPERADA) != 0) {
+    fprintf(stderr, "ZUNDRA_VERSION is %s, not %s\n", ZUNDRA_VERSION, VERSION_ESPERADA);
+    ++fallos;
+  }
   if (escritor == NULL) {
     fputs("no memory writer\n", stderr);
     return 1;

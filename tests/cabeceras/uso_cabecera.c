@@ -198,6 +198,15 @@ void cab_usa_fundix2(void) {
 }
 #endif
 
+#ifdef ZUNDRA_VERSION_H
+CAB_ASERTA(ZUNDRA_VERSION_MAJOR >= 1 && ZUNDRA_VERSION_MINOR >= 0 && ZUNDRA_VERSION_PATCH >= 0,
+           version_numerica);
+static const char cab_version[] = ZUNDRA_VERSION;
+void cab_usa_zundra_version(void) {
+  (void)cab_version;
+}
+#endif
+
 #ifdef ZUNDRA_H
 CAB_C const char *utilgen_texto_implementar_tarsemo(void);
 static void cab_graba(void *estructura, quibsave *contexto) {

@@ -28,7 +28,7 @@ set(esperados ${INCLUDEDIR}/zundra/qbtipos.h ${INCLUDEDIR}/zundra/zundra_version
     ${LIBDIR}/cmake/zundra/zundraConfig.cmake ${LIBDIR}/cmake/zundra/zundraConfigVersion.cmake
     ${LIBDIR}/cmake/zundra/zundraTargets.cmake
     ${DOCDIR}/README.md ${DOCDIR}/LICENSE ${DOCDIR}/CHANGELOG.md
-    ${DOCDIR}/examples/genmuestra.c ${DOCDIR}/examples/muestra.txt
+    ${DOCDIR}/examples/inicio.c ${DOCDIR}/examples/genmuestra.c ${DOCDIR}/examples/muestra.txt
     ${DOCDIR}/examples/usa_muestra.c)
 file(GLOB paginas RELATIVE ${SOURCE_TREE}/docs ${SOURCE_TREE}/docs/*.md)
 foreach(pagina IN LISTS paginas)
@@ -57,7 +57,7 @@ endforeach()
 # no test, tool or program is installed.
 file(GLOB_RECURSE instalados RELATIVE ${PREFIX} ${PREFIX}/*)
 foreach(f IN LISTS instalados)
-  if(NOT f MATCHES "^(${INCLUDEDIR}/zundra/([a-z0-9]+|zundra_version)\\.h|${LIBDIR}/cmake/zundra/zundra[A-Za-z-]+\\.cmake|${LIBDIR}/pkgconfig/[a-z0-9]+\\.pc|${BINDIR}/[a-z0-9]+\\.dll|${LIBDIR}/(lib[a-z0-9]+\\.(dll\\.a|so[.0-9]*)|[a-z0-9]+\\.(def|lib))|${DOCDIR}/(README\\.md|LICENSE|CHANGELOG\\.md|docs/([a-z0-9]+|README)\\.md|examples/(genmuestra\\.c|muestra\\.txt|usa_muestra\\.c))${solo_windows})$")
+  if(NOT f MATCHES "^(${INCLUDEDIR}/zundra/([a-z0-9]+|zundra_version)\\.h|${LIBDIR}/cmake/zundra/zundra[A-Za-z-]+\\.cmake|${LIBDIR}/pkgconfig/[a-z0-9]+\\.pc|${BINDIR}/[a-z0-9]+\\.dll|${LIBDIR}/(lib[a-z0-9]+\\.(dll\\.a|so[.0-9]*)|[a-z0-9]+\\.(def|lib))|${DOCDIR}/(README\\.md|LICENSE|CHANGELOG\\.md|docs/([a-z0-9]+|README)\\.md|examples/(inicio\\.c|genmuestra\\.c|muestra\\.txt|usa_muestra\\.c))${solo_windows})$")
     message(FATAL_ERROR "installed and not expected: ${f}")
   endif()
 endforeach()

@@ -47,7 +47,7 @@ set(muestras ${INCLUDEDIR}/zundra/zundra.h ${INCLUDEDIR}/zundra/zundra_version.h
      ${INCLUDEDIR}/zundra/qbtipos.h ${LIBDIR}/cmake/zundra/zundraConfig.cmake
      ${LIBDIR}/pkgconfig/zundra.pc
      ${DOCDIR}/README.md ${DOCDIR}/LICENSE ${DOCDIR}/CHANGELOG.md
-     ${DOCDIR}/examples/genmuestra.c ${DOCDIR}/examples/muestra.txt
+     ${DOCDIR}/examples/inicio.c ${DOCDIR}/examples/genmuestra.c ${DOCDIR}/examples/muestra.txt
      ${DOCDIR}/examples/usa_muestra.c)
 file(GLOB paginas RELATIVE ${SOURCE_TREE}/docs ${SOURCE_TREE}/docs/*.md)
 foreach(pagina IN LISTS paginas)

@@ -110,10 +110,12 @@ for prog in "${programas[@]}"; do
   for ((c = 1; c <= copias; c++)); do rm -rf "${scratch:?}/$prog.$c"; done
 done
 
-if [ $fallos_totales -gt 0 ]; then
-  for log in "$scratch"/*.log; do
-    printf '\n=== %s\n' "$log"
-    grep -E -A8 'Failure$|^\[  FAILED  \]|exit status' "$log" | head -60
-  done
-  exit 1
+if [ $fallos_totales -eq 0 ]; then
+  rmdir "$scratch" 2>/dev/null
+  exit 0
 fi
+for log in "$scratch"/*.log; do
+  printf '\n=== %s\n' "$log"
+  grep -E -A8 'Failure$|^\[  FAILED  \]|exit status' "$log" | head -60
+done
+exit 1

@@ -189,11 +189,12 @@ class QuibdirFicheros : public ::testing::Test {
   std::string nombre_;
 };
 
-// The file is written again between two readings of the clock; its date
-// lies between them, give or take a tick (the file system's clock may be a
+// The file is made anew between two readings of the clock; its date lies
+// between them, give or take a tick (the file system's clock may be a
 // coarser one than the process's).
 TEST_F(QuibdirFicheros, UnFicheroNuevoTieneLaFechaDeAhora) {
   auto ahora = [] { return timefich_fecha_de_time_t(static_cast<int64_t>(std::time(nullptr))); };
+  std::filesystem::remove(nombre_);
   const int32_t antes = ahora();
   prueba::escribe_fichero(nombre_, "y");
   const int32_t f = timefich_fecha_de_fichero(nombre_.c_str());

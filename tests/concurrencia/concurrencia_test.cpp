@@ -292,8 +292,11 @@ std::string registros(int hilo) {
   r += std::to_string(fistruct_nousar_calcula_crc32(&d.e.r, graba_registro));
 
   Conexion k = conecta();
-  fistruct_nousar_graba_en_socket(&d.e.r, k.sb(), graba_registro);
+  // The frame (up to 7 KiB) leaves from a thread of its own: written here
+  // before the read, it would need buffers larger than the smallest.
+  std::thread emisor([&] { fistruct_nousar_graba_en_socket(&d.e.r, k.sb(), graba_registro); });
   r += digerido(fistruct_nousar_lee_de_socket(k.sa(), lee_registro));
+  emisor.join();
   cierra_socket(k.a);
   cierra_socket(k.b);
   return r;

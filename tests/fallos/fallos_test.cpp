@@ -101,10 +101,7 @@ bool algun_informe_nombra(const CapturaInformes &informes, const std::string &no
 std::string trama_de(const fichmem *fm) {
   Conexion k = conecta();
   std::string trama;
-  std::thread lector([&] {
-    char b[65536];
-    for (int n; (n = static_cast<int>(recv(k.a, b, sizeof b, 0))) > 0;) trama.append(b, n);
-  });
+  std::thread lector([&] { trama = lee_hasta_el_cierre(k.a); });
   fichsock_graba_a_socket(fm, k.sb());
   cierra_socket(k.b);
   lector.join();
@@ -222,14 +219,17 @@ TEST(Fallos, CadaReservaDeMemoriaFallaEnSuTurno) {
          return fistruct_nousar_calcula_crc32(&r, graba_registro) == crc;
        }},
       {"fistruct_nousar_graba_en_socket",
-       [](Registro &r, const std::string &esperado, uint32_t) {
+       [](Registro &r, const std::string &, uint32_t) {
+         // The frame (300 KiB) is taken on another thread as it is sent,
+         // raw, so that the receiving side grows no memory file of its own.
          Conexion k = conecta();
+         std::string recibido;
+         std::thread lector([&] { recibido = lee_hasta_el_cierre(k.a); });
          fistruct_nousar_graba_en_socket(&r, k.sb(), graba_registro);
          cierra_socket(k.b);
-         quibio_falla_en("alloc", 0);  // the receiving side is not under test here
-         std::string recibido = leido(fistruct_nousar_lee_de_socket(k.sa(), lee_registro));
+         lector.join();
          cierra_socket(k.a);
-         return recibido == esperado;
+         return recibido == trama;
        }},
       {"fistruct_nousar_lee_de_socket",
        [](Registro &, const std::string &esperado, uint32_t) {
@@ -239,8 +239,11 @@ TEST(Fallos, CadaReservaDeMemoriaFallaEnSuTurno) {
            cierra_socket(k.b);
          });
          std::string recibido = leido(fistruct_nousar_lee_de_socket(k.sa(), lee_registro));
-         emisor.join();
+         // A read stopped by a failed growth leaves the rest of the frame
+         // unread; closing this end resets the connection, which ends the
+         // send however much of it the buffers took.
          cierra_socket(k.a);
+         emisor.join();
          return recibido == esperado;
        }},
   };
@@ -316,9 +319,12 @@ TEST(Fallos, ElOtroExtremoCierraEnMitadDeLaTrama) {
 
 // A send that fails: the peer is gone, or resets after taking part of a
 // frame, or the socket cannot send.  The send gives 0 at once (no hang,
-// no signal), and the record's memory file is released.
+// no signal), and the record's memory file is released.  The connection's
+// buffers are small and the frame far larger than they and what the peer
+// takes, so the send is still waiting on them when the reset comes, however
+// the threads are scheduled.
 TEST(Fallos, UnEnvioQueFalla) {
-  Registros rs(8 * 1024 * 1024);  // more than the socket buffers hold
+  Registros rs(8 * 1024 * 1024);
   Registro &r = rs.nuevo.r;
   fichmem *fm = escribe(r);
   struct Caso {
@@ -334,7 +340,12 @@ TEST(Fallos, UnEnvioQueFalla) {
   for (const Caso &c : casos) {
     SCOPED_TRACE(c.que);
     Vivos antes = vivos();
-    Conexion k = conecta();
+    Conexion k = conecta(kBufferPequenyo);
+    // Four times what they report: some systems report the size asked,
+    // not the doubled one the kernel keeps, and a send may run one
+    // segment over its buffer.
+    ASSERT_LT(4 * capacidad(k.b, k.a), fichmem_longitud(fm) - c.lee_antes)
+        << "the connection's buffers could take the rest of the frame";
 #if defined(_WIN32)
     // Wine's blocking send now and then misses the peer's reset and waits
     // on full buffers for good (Windows fails the send at once); a send

@@ -1,11 +1,20 @@
 // red_prueba.h - loopback TCP connections for the socket tests, on
 // Winsock and on POSIX sockets.
+//
+// A test that writes to one end and then reads the other in the same
+// thread does so only with less than 1 KiB, which the smallest socket
+// buffers (a few KiB) always hold; more leaves from, or arrives on, a
+// thread of its own.  A test that needs full buffers asks for small ones
+// (conecta(kBufferPequenyo)) and sends more than capacidad says they hold.
 #ifndef ZUNDRA_TEST_RED_PRUEBA_H
 #define ZUNDRA_TEST_RED_PRUEBA_H
+
+#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #if defined(_WIN32)
 #include <winsock2.h>
@@ -40,7 +49,16 @@ struct Conexion {
   uint32_t sb() const { return static_cast<uint32_t>(b); }
 };
 
-inline Conexion conecta() {
+// Bytes asked for each end's send and receive buffers by a test that needs
+// them full: the kernel may double or round what it is asked, so such a
+// test measures what it got (capacidad) before relying on it.
+constexpr int kBufferPequenyo = 64 * 1024;
+
+// A loopback connection.  With bytes_de_buffer (not 0) every send and
+// receive buffer of it gets that size, set before listen and connect so
+// that the window is offered at that size from the start and never grows
+// (the accepted end inherits the listening socket's buffers).
+inline Conexion conecta(int bytes_de_buffer = 0) {
 #if defined(_WIN32)
   static const bool listo = [] {
     WSADATA d;
@@ -48,17 +66,30 @@ inline Conexion conecta() {
   }();
   (void)listo;
 #endif
+  auto comprueba = [](bool bien, const char *paso) {
+    if (!bien) ADD_FAILURE() << "loopback connection: " << paso << " failed";
+  };
+  auto buffers = [&](Socket s) {
+    if (bytes_de_buffer == 0) return;
+    for (int opcion : {SO_SNDBUF, SO_RCVBUF}) {
+      comprueba(setsockopt(s, SOL_SOCKET, opcion, reinterpret_cast<const char *>(&bytes_de_buffer),
+                           sizeof bytes_de_buffer) == 0,
+                "setting a buffer size");
+    }
+  };
   Socket escucha = socket(AF_INET, SOCK_STREAM, 0);
+  buffers(escucha);
   sockaddr_in dir{};
   dir.sin_family = AF_INET;
   dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   dir.sin_port = 0;
-  bind(escucha, reinterpret_cast<sockaddr *>(&dir), sizeof dir);
-  listen(escucha, 1);
+  comprueba(bind(escucha, reinterpret_cast<sockaddr *>(&dir), sizeof dir) == 0, "bind");
+  comprueba(listen(escucha, 1) == 0, "listen");
   socklen_t n = sizeof dir;
   getsockname(escucha, reinterpret_cast<sockaddr *>(&dir), &n);
   Socket b = socket(AF_INET, SOCK_STREAM, 0);
-  connect(b, reinterpret_cast<sockaddr *>(&dir), sizeof dir);
+  buffers(b);
+  comprueba(connect(b, reinterpret_cast<sockaddr *>(&dir), sizeof dir) == 0, "connect");
   Socket a = accept(escucha, nullptr, nullptr);
   cierra_socket(escucha);
 #if defined(_WIN32)
@@ -76,15 +107,43 @@ inline Conexion conecta() {
   return {a, b};
 }
 
-// Sends all bytes (the test's own frames, good or bad).
+// The most bytes sent from emisor towards receptor that the kernel can
+// hold unread: the sender's send buffer and the receiver's receive buffer,
+// as they are now.
+inline size_t capacidad(Socket emisor, Socket receptor) {
+  size_t total = 0;
+  for (auto [s, opcion] : {std::pair{emisor, SO_SNDBUF}, std::pair{receptor, SO_RCVBUF}}) {
+    int v = 0;
+    socklen_t n = sizeof v;
+    getsockopt(s, SOL_SOCKET, opcion, reinterpret_cast<char *>(&v), &n);
+    total += static_cast<size_t>(v);
+  }
+  return total;
+}
+
+// Sends all bytes (the test's own frames, good or bad); stops when the
+// connection fails (without a signal where the peer is gone).
 inline void envia_crudo(Socket s, const std::string &bytes) {
+#if defined(_WIN32)
+  const int opciones = 0;
+#else
+  const int opciones = MSG_NOSIGNAL;
+#endif
   size_t hecho = 0;
   while (hecho < bytes.size()) {
-    int r =
-        static_cast<int>(send(s, bytes.data() + hecho, static_cast<int>(bytes.size() - hecho), 0));
+    int r = static_cast<int>(
+        send(s, bytes.data() + hecho, static_cast<int>(bytes.size() - hecho), opciones));
     if (r <= 0) return;
     hecho += static_cast<size_t>(r);
   }
+}
+
+// Every byte that arrives on s until the peer closes.
+inline std::string lee_hasta_el_cierre(Socket s) {
+  std::string r;
+  char b[65536];
+  for (int n; (n = static_cast<int>(recv(s, b, sizeof b, 0))) > 0;) r.append(b, n);
+  return r;
 }
 
 // Closes so that the peer sees a reset rather than an orderly end.

@@ -63,9 +63,7 @@ TEST(Tramas, UnaTramaEsLaDocumentada) {
   EXPECT_TRUE(fichsock_graba_a_socket(fm, k.sb()));
   fichmem_destruye(&fm);
   cierra_socket(k.b);
-  std::string recibido;
-  char b[64];
-  for (int n; (n = static_cast<int>(recv(k.a, b, sizeof b, 0))) > 0;) recibido.append(b, n);
+  std::string recibido = lee_hasta_el_cierre(k.a);
   cierra_socket(k.a);
   EXPECT_EQ(std::string("QBFM\x09\0\0\0\x26\x39\xf4\xcb", 12) + "123456789", recibido);
 }

@@ -454,8 +454,11 @@ TEST(Grandes, UnaLongitudAnunciadaNoReservaMemoria) {
                     cierra_socket(k.b);
                   });
                   fichmem *recibido = fichsock_lee_fichmem_de_socket(k.sa());
-                  emisor.join();
+                  // A length refused at the header leaves the rest unread;
+                  // closing this end resets the connection, which ends the
+                  // send however much of it the buffers took.
                   cierra_socket(k.a);
+                  emisor.join();
                   std::string error;
                   if (recibido != nullptr) error = "a memory file came back";
                   fichmem_destruye(&recibido);

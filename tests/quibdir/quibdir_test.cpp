@@ -189,10 +189,18 @@ class QuibdirFicheros : public ::testing::Test {
   std::string nombre_;
 };
 
+// The file is made anew between two readings of the clock; its date lies
+// between them, give or take a tick (the file system's clock may be a
+// coarser one than the process's).
 TEST_F(QuibdirFicheros, UnFicheroNuevoTieneLaFechaDeAhora) {
-  int32_t ahora = timefich_fecha_de_time_t(static_cast<int64_t>(std::time(nullptr)));
-  int32_t f = timefich_fecha_de_fichero(nombre_.c_str());
-  EXPECT_NEAR(f, ahora, 30);  // a minute either way: clocks of file system and process
+  auto ahora = [] { return timefich_fecha_de_time_t(static_cast<int64_t>(std::time(nullptr))); };
+  std::filesystem::remove(nombre_);
+  const int32_t antes = ahora();
+  prueba::escribe_fichero(nombre_, "y");
+  const int32_t f = timefich_fecha_de_fichero(nombre_.c_str());
+  const int32_t despues = ahora();
+  EXPECT_LE(antes - 1, f);
+  EXPECT_GE(despues + 1, f);
 }
 
 TEST_F(QuibdirFicheros, PonerYLeerLaFecha) {

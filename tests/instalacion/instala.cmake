@@ -12,13 +12,7 @@
 #   Windows: RUN (the emulator), VERSION_DLL (checks version resources)
 cmake_minimum_required(VERSION 3.25)
 
-function(ejecuta what)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${what} failed (${rc}):\n${out}${err}")
-  endif()
-  set(salida "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/comun.cmake)
 
 file(REMOVE_RECURSE ${PREFIX} ${WORK})
 ejecuta("cmake --install" ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX})
@@ -26,14 +20,9 @@ ejecuta("cmake --install" ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
 # ---- layout -----------------------------------------------------------------
 set(esperados ${INCLUDEDIR}/zundra/qbtipos.h ${INCLUDEDIR}/zundra/zundra_version.h
     ${LIBDIR}/cmake/zundra/zundraConfig.cmake ${LIBDIR}/cmake/zundra/zundraConfigVersion.cmake
-    ${LIBDIR}/cmake/zundra/zundraTargets.cmake
-    ${DOCDIR}/README.md ${DOCDIR}/LICENSE ${DOCDIR}/CHANGELOG.md
-    ${DOCDIR}/examples/inicio.c ${DOCDIR}/examples/genmuestra.c ${DOCDIR}/examples/muestra.txt
-    ${DOCDIR}/examples/usa_muestra.c)
-file(GLOB paginas RELATIVE ${SOURCE_TREE}/docs ${SOURCE_TREE}/docs/*.md)
-foreach(pagina IN LISTS paginas)
-  list(APPEND esperados ${DOCDIR}/docs/${pagina})
-endforeach()
+    ${LIBDIR}/cmake/zundra/zundraTargets.cmake)
+documentos_instalados(docs)
+list(APPEND esperados ${docs})
 set(solo_windows "")
 if(WINDOWS)
   list(APPEND esperados ${LIBDIR}/cmake/zundra/mingw-i686.cmake)

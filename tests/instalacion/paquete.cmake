@@ -11,13 +11,7 @@
 #   DOCDIR SOURCE_TREE OBJDUMP; Linux: DPKG_DEB
 cmake_minimum_required(VERSION 3.25)
 
-function(ejecuta what)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${what} failed (${rc}):\n${out}${err}")
-  endif()
-  set(salida "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/comun.cmake)
 
 # Fails unless every file of the list MUESTRAS is in the listing LISTA,
 # under the folder RAIZ.
@@ -45,14 +39,9 @@ ejecuta("cpack" ${CPACK} --config ${CONFIG} -B ${WORK})
 # What every package holds.
 set(muestras ${INCLUDEDIR}/zundra/zundra.h ${INCLUDEDIR}/zundra/zundra_version.h
      ${INCLUDEDIR}/zundra/qbtipos.h ${LIBDIR}/cmake/zundra/zundraConfig.cmake
-     ${LIBDIR}/pkgconfig/zundra.pc
-     ${DOCDIR}/README.md ${DOCDIR}/LICENSE ${DOCDIR}/CHANGELOG.md
-     ${DOCDIR}/examples/inicio.c ${DOCDIR}/examples/genmuestra.c ${DOCDIR}/examples/muestra.txt
-     ${DOCDIR}/examples/usa_muestra.c)
-file(GLOB paginas RELATIVE ${SOURCE_TREE}/docs ${SOURCE_TREE}/docs/*.md)
-foreach(pagina IN LISTS paginas)
-  list(APPEND muestras ${DOCDIR}/docs/${pagina})
-endforeach()
+     ${LIBDIR}/pkgconfig/zundra.pc)
+documentos_instalados(docs)
+list(APPEND muestras ${docs})
 set(binarios "")
 foreach(lib IN LISTS LIBRARIES)
   if(WINDOWS)

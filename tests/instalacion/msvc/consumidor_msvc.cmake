@@ -10,12 +10,7 @@
 #   CLANG LLD_LINK DLLTOOL RUN
 cmake_minimum_required(VERSION 3.25)
 
-function(ejecuta what)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${what} failed (${rc}):\n${out}${err}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../comun.cmake)
 
 file(REMOVE_RECURSE ${PREFIX} ${WORK})
 file(MAKE_DIRECTORY ${WORK}/carpeta)

@@ -238,7 +238,7 @@ static int guarda_estado(estado_t *e, const char *txt, const char *bin) {
   fistruct_nousar_graba_texto_editable(e, txt, graba_estado);
   fistruct_nousar_graba(e, bin, graba_estado);
   if (qbassert_num_errores() != antes) return 0;
-  /* Read back, the binary file holds this very record. */
+  /* Read it back: the binary file must hold this very record. */
   leido = (estado_t *)fistruct_nousar_lee(bin, CIERTO, lee_estado);
   igual = leido != NULL && fistruct_nousar_son_iguales(e, leido, graba_estado) == CIERTO;
   libera_estado(leido);

@@ -416,6 +416,7 @@ qb_logico quibsave_libera(quibsave **contexto) {
       // Reported once: the closing at the end does not report the rest
       // of a file whose record was bad.
       if (c->codificacion == Codificacion::binaria) descarta_resto(c->fichero);
+      lc_marca_fallo(c->fichero);  // and the closing gives 0
     } else {
       // What the callback did not consume, for the closing at the end.
       char donde[40];

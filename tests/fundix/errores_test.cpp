@@ -146,6 +146,13 @@ TEST(ErroresBinario, CadaDefectoSeNombra) {
          recalcula_crc(b);
        },
        {"campo 'reales'", "solo quedan"}},
+      {"secuencia mas larga que sus elementos",
+       [](std::string &b) {
+         pon_u32(b, campo(b, 14, "puntos") + 8, 3);
+         recalcula_crc(b);
+       },
+       {"byte 175, campo 'puntos': la secuencia anuncia 3 elementos y acaba antes, en el byte",
+        "donde se esperaba el campo 'x' (int32)"}},
       {"secuencia enorme",
        [](std::string &b) {
          pon_u32(b, campo(b, 14, "puntos") + 8, 0xFFFFFFFFu);
@@ -226,7 +233,23 @@ TEST(ErroresTexto, CadaDefectoNombraLineaYCampo) {
       {texto_con("logico = cierto", "logico = quizas"),
        {"linea 9, campo 'logico'", "cierto, falso"}},
       {texto_con("real = 0.1", "real = 0.1.2"), {"linea 10, campo 'real'", "double"}},
-      {texto_con("real = 0.1", "real = 1e400"), {"linea 10, campo 'real'"}},
+      {texto_con("real = 0.1", "real = 1e400"), {"linea 10, campo 'real'", "fuera de rango"}},
+      {texto_con("real = 0.1", "real = -1e-400"), {"linea 10, campo 'real'", "fuera de rango"}},
+      {texto_con("real = 0.1", "real = +inf"), {"linea 10, campo 'real'"}},
+      {texto_con("real = 0.1", "real = -nan(0x7ff8000000000001)"), {"linea 10, campo 'real'"}},
+      {texto_con("real = 0.1", "real = nan(0x7ff800000000001)"), {"linea 10, campo 'real'"}},
+      {texto_con("[0.5, 0.25, -1e-300]", "[0.5, 1e999]"), {"elemento 1 fuera de rango"}},
+      {texto_con("u8 = 200", "u8 = -1"), {"linea 5, campo 'u8'", "fuera de rango"}},
+      {texto_con("u8 = 200", "u8 = 256"), {"linea 5, campo 'u8'", "fuera de rango"}},
+      {texto_con("puntos = 2 {", "puntos = 3 {"),
+       {"linea 14, campo 'puntos': la secuencia anuncia 3 elementos y acaba antes, en la linea 19",
+        "donde se esperaba el campo 'x' (int32)"}},
+      {texto_con("puntos = 2 {", "puntos = 1 {"),
+       {"linea 14, campo 'puntos': la secuencia anuncia 1 elementos y no acaba tras ellos",
+        "se esperaba el '}' en la linea 17 y hay \"x = 3\""}},
+      {texto_con("puntos = 2 {", "puntos = 4294967296 {"),
+       {"linea 14, campo 'puntos'", "cuenta fuera de rango"}},
+      {texto_con("puntos = 2 {", "puntos = -2 {"), {"linea 14, campo 'puntos'"}},
       {texto_con("real = 0.1", "real = nan(0x7ff0000000000000)"), {"campo 'real'"}},
       {texto_con("real = 0.1", "real = 0x10"), {"campo 'real'"}},
       {texto_con("principal\\\"\"", "principal"), {"linea 11, campo 'cadena'", "falta la comilla"}},

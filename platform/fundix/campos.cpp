@@ -498,14 +498,18 @@ void array(quibsave *c, Tipo t, const char *nombre, T **valores, uint32_t *num) 
     mas = resto.p != resto.e && std::memchr(resto.p, ',', resto.longitud()) != nullptr;
     bool ok = siguiente_elemento(&resto, &e);
     const char *detalle = nullptr;
-    T valor{};
+    // The element's bits: a double is never held in a floating-point
+    // register, where x87 would quiet a signalling NaN.
+    U valor{};
     if (ok) {
       if constexpr (std::is_floating_point_v<T>) {
         uint64_t b = 0;
         ok = lee_double(e, &b, &detalle);
-        std::memcpy(&valor, &b, sizeof b);
+        valor = b;
       } else {
-        ok = lee_entero(e, &valor, &detalle);
+        T v{};
+        ok = lee_entero(e, &v, &detalle);
+        valor = static_cast<U>(v);
       }
     }
     if (ok && n == UINT32_MAX) ok = false, detalle = "demasiados elementos";
@@ -529,7 +533,7 @@ void array(quibsave *c, Tipo t, const char *nombre, T **valores, uint32_t *num) 
       std::free(r);
       return;
     }
-    r[n++] = valor;
+    std::memcpy(r + n++, &valor, sizeof valor);
   }
   *valores = r;
   *num = static_cast<uint32_t>(n);

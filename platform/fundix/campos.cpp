@@ -203,10 +203,11 @@ const uint8_t *bin_campo(quibsave *c, Tipo t, const char *nombre, size_t nlen, s
     if (const Nivel *n = nivel_abierto(c)) {
       // The sequence ends before the elements it announced: the count is
       // what does not fit.
+      nombre_nivel(c, *n, visto);
       falla(c, __LINE__,
             "fundix: byte %zu, campo '%s': la secuencia anuncia %" PRIu32
             " elementos y acaba antes, en el byte %zu, donde se esperaba el campo '%s' (%s)",
-            n->donde, n->nombre, n->num, offset(c), nombre, tipo(t));
+            n->donde, visto, n->num, offset(c), nombre, tipo(t));
     } else {
       falla(c, __LINE__,
             "fundix: byte %zu: se esperaba el campo '%s' (%s) y hay el fin de una secuencia",
@@ -835,16 +836,21 @@ void quibsave_secuencia(quibsave *c, const char *nombre, uint32_t *num) {
     return;
   }
   if (!c->lectura) {
+    size_t donde_nombre = 0;
     if (c->codificacion == Codificacion::binaria) {
-      if (uint8_t *d = bin_abre(c, Tipo::secuencia, nombre, nlen, 4)) pon_le<uint32_t>(d, *num);
+      if (uint8_t *d = bin_abre(c, Tipo::secuencia, nombre, nlen, 4)) {
+        pon_le<uint32_t>(d, *num);
+        donde_nombre = static_cast<size_t>(d - nlen - c->salida.datos);
+      }
     } else {
       texto_abre(c, nombre, nlen);
+      if (c->salida.longitud >= nlen + 3) donde_nombre = c->salida.longitud - nlen - 3;
       char b[16];
       char *e = std::to_chars(b, b + sizeof b - 3, *num).ptr;
       std::memcpy(e, " {\n", 3);
       c->salida.anyade(b, static_cast<size_t>(e + 3 - b));
     }
-    abre_nivel(c, nombre, nlen, *num, 0);
+    abre_nivel(c, donde_nombre, nlen, *num, 0);
     return;
   }
   *num = 0;
@@ -857,7 +863,7 @@ void quibsave_secuencia(quibsave *c, const char *nombre, uint32_t *num) {
       return;
     }
     n = toma_le<uint32_t>(p);
-    abre_nivel(c, nombre, nlen, n, donde);
+    abre_nivel(c, donde + 2, nlen, n, donde);
     // Every element holds at least one byte: a longer count is not the
     // record's.
     size_t quedan = static_cast<size_t>(c->fin - c->pos);
@@ -874,7 +880,7 @@ void quibsave_secuencia(quibsave *c, const char *nombre, uint32_t *num) {
       ++c->profundidad;
       return;
     }
-    abre_nivel(c, nombre, nlen, 0, c->linea);
+    abre_nivel(c, static_cast<size_t>(c->ultimo_nombre - c->inicio), nlen, 0, c->linea);
     const char *p = reinterpret_cast<const char *>(v.p), *e = reinterpret_cast<const char *>(v.e);
     // The count: decimal digits (leading zeros allowed), blanks, "{".
     auto res = p != e && *p >= '0' && *p <= '9'
@@ -923,10 +929,12 @@ void quibsave_fin_secuencia(quibsave *c) {
     // The reader takes the count's elements, each of at least one field:
     // a count that cannot be the fields' is refused here, not there.
     if (con_nivel && (nivel.campos < nivel.num || (nivel.num == 0 && nivel.campos != 0))) {
+      char visto[300];
+      nombre_nivel(c, nivel, visto);
       falla(c, __LINE__,
             "fundix: secuencia '%s': anuncia %" PRIu32 " elementos y se registraron %" PRIu32
             " campos en ella (cada elemento registra al menos un campo; ninguno si son 0)",
-            nivel.nombre, nivel.num, nivel.campos);
+            visto, nivel.num, nivel.campos);
       return;
     }
     if (c->codificacion == Codificacion::binaria) {
@@ -950,10 +958,12 @@ void quibsave_fin_secuencia(quibsave *c) {
       std::snprintf(visto, sizeof visto, "un campo cortado");
     }
     if (con_nivel) {
+      char nombre_secuencia[300];
+      nombre_nivel(c, nivel, nombre_secuencia);
       falla(c, __LINE__,
             "fundix: byte %zu, campo '%s': la secuencia anuncia %" PRIu32
             " elementos y no acaba tras ellos: se esperaba su fin en el byte %zu y hay %s",
-            nivel.donde, nivel.nombre, nivel.num, offset(c), visto);
+            nivel.donde, nombre_secuencia, nivel.num, offset(c), visto);
     } else {
       falla(c, __LINE__, "fundix: byte %zu: se esperaba el fin de una secuencia y hay %s",
             offset(c), visto);

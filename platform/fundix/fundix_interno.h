@@ -145,10 +145,11 @@ enum class Medio : uint8_t { fichero, fichmem };
 // its end checks against the count.  Reading: its name and where its
 // field is, so that a count that does not fit is reported at the count.
 struct Nivel {
-  uint32_t num = 0;       // the count written or read
-  uint32_t campos = 0;    // writing: fields registered directly inside
-  size_t donde = 0;       // reading: line (text) or byte offset (binary) of the field
-  char nombre[256] = {};  // its name
+  uint32_t num = 0;     // the count written or read
+  uint32_t campos = 0;  // writing: fields registered directly inside
+  size_t donde = 0;     // reading: line (text) or byte offset (binary) of the field
+  size_t nombre = 0;    // where its name is: in the input (reading) or the output (writing)
+  uint8_t nlen = 0;     // the name's length
 };
 
 }  // namespace fundix
@@ -176,6 +177,7 @@ struct quibsave {
   // Editable text: the number of the last line taken and of all lines.
   uint32_t linea = 0;
   uint32_t num_lineas = 0;
+  const uint8_t *ultimo_nombre = nullptr;  // text reading: the name of the last field line taken
 
   quibsave(fundix::Codificacion c, fundix::Medio m, bool l)
       : codificacion(c), medio(m), lectura(l) {}
@@ -198,8 +200,13 @@ inline void cuenta_campo(quibsave *c) {
   if (c->profundidad != 0 && c->niveles.size() == c->profundidad) ++c->niveles.back().campos;
 }
 
-// Opens a sequence level (the context in error when memory runs out).
-void abre_nivel(quibsave *c, const char *nombre, size_t nlen, uint32_t num, size_t donde);
+// Opens a sequence level (the context in error when memory runs out);
+// its name is nlen bytes at offset nombre of the input (reading) or the
+// output (writing).
+void abre_nivel(quibsave *c, size_t nombre, size_t nlen, uint32_t num, size_t donde);
+
+// The name of an open sequence, for a message (destino: 300 bytes).
+void nombre_nivel(const quibsave *c, const struct Nivel &n, char *destino);
 
 // The innermost open sequence, or nullptr.
 inline const Nivel *nivel_abierto(const quibsave *c) {

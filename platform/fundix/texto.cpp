@@ -273,10 +273,11 @@ bool texto_valor(quibsave *c, const char *nombre, size_t nlen, const char *tipo,
   if (s == nullptr && n != nullptr && igual(l, "}")) {
     // The sequence ends before the elements it announced: the count is
     // what does not fit.
+    nombre_nivel(c, *n, visto);
     falla(c, __LINE__,
           "fundix: linea %zu, campo '%s': la secuencia anuncia %" PRIu32
           " elementos y acaba antes, en la linea %" PRIu32 ", donde se esperaba el campo '%s' (%s)",
-          n->donde, n->nombre, n->num, c->linea, nombre, tipo);
+          n->donde, visto, n->num, c->linea, nombre, tipo);
     return false;
   }
   if (s == nullptr) {
@@ -294,6 +295,7 @@ bool texto_valor(quibsave *c, const char *nombre, size_t nlen, const char *tipo,
           nombre, visto);
     return false;
   }
+  c->ultimo_nombre = np;
   const uint8_t *vp = static_cast<const uint8_t *>(s) + 1, *ve = l.e;
   recorta(vp, ve);
   *valor = {vp, ve};
@@ -309,14 +311,15 @@ bool texto_fin_secuencia(quibsave *c, const Nivel *n) {
     return false;
   }
   if (!igual(l, "}")) {
-    char visto[300];
+    char visto[300], secuencia[300];
     describe(visto, l.p, l.longitud());
     if (n != nullptr) {
+      nombre_nivel(c, *n, secuencia);
       falla(c, __LINE__,
             "fundix: linea %zu, campo '%s': la secuencia anuncia %" PRIu32
             " elementos y no acaba tras ellos: se esperaba el '}' en la linea %" PRIu32
             " y hay \"%s\"",
-            n->donde, n->nombre, n->num, c->linea, visto);
+            n->donde, secuencia, n->num, c->linea, visto);
     } else {
       falla(c, __LINE__,
             "fundix: linea %" PRIu32 ": se esperaba el '}' de una secuencia y hay \"%s\"", c->linea,

@@ -289,7 +289,9 @@ std::vector<std::string> lee_ejemplo(const std::string &bytes, bool texto,
 }
 
 TEST(Formatos, CadaEjemploDeLaPaginaSeLeeComoDice) {
-  const std::vector<Bloque> bs = bloques(pagina());
+  const std::string md = pagina();
+  ASSERT_FALSE(md.empty()) << "formatos.md is not in the working directory";
+  const std::vector<Bloque> bs = bloques(md);
   Vivos antes = vivos();
   std::map<std::string, int> por_marca;
   for (const Bloque &b : bs) {
@@ -420,6 +422,11 @@ TEST(Formatos, ElEscritorEscapaLosControlesYElLectorLeeLoAntiguo) {
       EXPECT_EQ(k.valor, lee_ancha(k.antiguo));
     }
   }
+  // Read only: \xHH is one unit in a wide string; raw TAB and CR stand
+  // for themselves in either.
+  EXPECT_EQ(u"\u00e9A", lee_ancha("s = u\"\\xe9\\x41\"\n"));
+  EXPECT_EQ(u"a\tb\rc", lee_ancha("s = u\"a\tb\rc\"\n"));
+  EXPECT_EQ("a\tb\rc", lee_narrow("s = \"a\tb\rc\"\n"));
   EXPECT_EQ(0u, informes.cuantos());
 }
 

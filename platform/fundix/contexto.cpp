@@ -45,14 +45,10 @@ uint32_t suma_de_control(const uint8_t *registro, size_t campos) {
   return quibio_crc32(crc, registro + kCabecera, static_cast<uint32_t>(campos));
 }
 
-// Fills in the header of a binary record.  A buffer that ran out of memory
-// is reduced to an empty record.
+// Fills in the header of a whole binary record (one whose buffer did not
+// run out of memory: that record fails instead).
 void bin_termina(quibsave *c) {
   Buffer &b = c->salida;
-  if (b.fallo) {
-    b.longitud = kCabecera;
-    b.fallo = false;
-  }
   uint8_t *cab = b.datos;
   if (cab == nullptr) return;
   size_t campos = b.longitud - kCabecera;

@@ -225,7 +225,10 @@ TEST(FistructFicheros, LlamadaNulaSeInformaYNoSeLlama) {
     CapturaInformes informes;
     Vivos antes = vivos();
     EXPECT_EQ(nullptr, f.lee(nombre, nullptr));
-    ASSERT_EQ(std::vector<std::string>{"(func_lee) != NULL"}, informes.expresiones());
+    // The record was not read: the closing at the end says so too.
+    ASSERT_EQ(2u, informes.cuantos());
+    EXPECT_EQ("(func_lee) != NULL", informes.expresiones()[0]);
+    EXPECT_EQ(0u, informes.expresiones()[1].find("quedan "));
     EXPECT_EQ(kFistruct, informes.informes()[0].ubicacion);
     informes.limpia();
     f.graba(e.r, nombre, nullptr);

@@ -14,9 +14,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
-#include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -424,13 +425,18 @@ void pon_no_bloqueante(Socket s) {
 // call that hangs is freed by shutting both ends of k down, and false comes
 // back.
 bool vuelve(const Conexion &k, const std::function<void()> &llamada) {
-  std::promise<void> hecho;
-  std::future<void> fin = hecho.get_future();
+  std::mutex m;
+  std::condition_variable cv;
+  bool hecho = false;
   std::thread hilo([&] {
     llamada();
-    hecho.set_value();
+    std::lock_guard<std::mutex> l(m);
+    hecho = true;
+    cv.notify_one();
   });
-  bool vuelto = fin.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+  std::unique_lock<std::mutex> l(m);
+  bool vuelto = cv.wait_for(l, std::chrono::minutes(1), [&] { return hecho; });
+  l.unlock();
   if (!vuelto) {
 #if defined(_WIN32)
     shutdown(k.a, SD_BOTH);

@@ -63,7 +63,7 @@ void arma(bool si) {
 }
 #endif
 
-void anota(size_t n) {
+[[maybe_unused]] void anota(size_t n) {
   if (!armado()) return;
   vistas.mayor = std::max<uint64_t>(vistas.mayor, n);
   vistas.suma += n;

@@ -41,7 +41,7 @@ constexpr size_t kPieza = size_t{256} << 10;
 // What became of a transfer.
 enum class Fin {
   hecho,  // every byte moved
-  fallo,  // the peer closed or reset, or the call failed
+  fallo,  // the peer closed or reset, the call failed, or memory ran out
   plazo,  // the caller's time limit ran out with no byte moving
 };
 
@@ -171,13 +171,14 @@ Paso espera(Socket s, bool leer) {
 
 // After a receive (leer) or send on s that failed.  EAGAIN from a
 // blocking socket means that the caller's limit ran out (SO_RCVTIMEO,
-// SO_SNDTIMEO); a socket the caller made non-blocking is waited on.
+// SO_SNDTIMEO); a socket the caller made non-blocking, or a blocking one
+// with no limit (which should never give EAGAIN), is waited on.
 Paso tras_error(Socket s, bool leer) {
   if (errno == EINTR) return Paso::otra_vez;
   if (errno != EAGAIN && errno != EWOULDBLOCK) return Paso::fallo;
   int estado = fcntl(s, F_GETFL);
   if (estado == -1) return Paso::fallo;
-  if ((estado & O_NONBLOCK) == 0) return Paso::plazo;
+  if ((estado & O_NONBLOCK) == 0 && plazo_ms(s, leer) >= 0) return Paso::plazo;
   return espera(s, leer);
 }
 

@@ -88,6 +88,19 @@
  * (and wait on a non-blocking socket); Linux sends with MSG_NOSIGNAL, and
  * Windows starts Winsock once, on first use.
  *
+ * Time limits: the caller's SO_RCVTIMEO and SO_SNDTIMEO on the socket
+ * hold, with the option's meaning, on both systems: each receive or send
+ * call may wait that long for a byte to move, so a frame whose bytes keep
+ * coming takes as long as it takes, and the transfer ends at the first wait
+ * in which no byte moved for the whole limit.  A non-blocking socket keeps
+ * the same limit on the waits made for it here.  A socket without a limit
+ * waits for its peer as long as it takes.  A limit that runs out is
+ * reported, once:
+ *   fundix: plazo de recepcion agotado (SO_RCVTIMEO): no se recibe el fichero de memoria
+ *   fundix: plazo de envio agotado (SO_SNDTIMEO): no se envia el fichero de memoria
+ * and the stream is then out of step (on Windows a socket whose limit ran
+ * out is in an undefined state): the caller should close it.
+ *
  * Live counts (quibsave_num_contextos_vivos) let tests prove that nothing
  * was left alive.
  */
@@ -225,16 +238,28 @@ QB_API void quibsave_array_int32(quibsave *c, const char *nombre, int32_t **valo
  * sock (a SOCKET on Windows, a descriptor elsewhere); 1 when all was
  * sent.  A memory file over FICHSOCK_MAX_LONGITUD is reported and not
  * sent; a failed memory file is not sent (0, not reported again: its
- * failure was reported when it was made). */
+ * failure was reported when it was made).  0 without a report when the
+ * peer is gone; 0 with a report when the caller's send limit ran out (see
+ * above). */
 QB_API qb_logico fichsock_graba_a_socket(const fichmem *fm, uint32_t sock);
 
 /* Receives one frame from sock: a new memory file (the caller's), or NULL
  * for a closed, reset or bad stream (wrong magic, bad checksum, a length
  * over FICHSOCK_MAX_LONGITUD, a frame cut short); NULL is not reported,
  * as a peer that closes is ordinary.  Running out of memory while
- * receiving is reported, and NULL comes back.  Memory grows only as bytes
- * arrive: at most 1 MiB ahead of them.  After a bad frame the stream is out of
- * step: the caller should close it. */
+ * receiving, or the caller's receive limit running out (see above), is
+ * reported, and NULL comes back.
+ *
+ * Memory grows only as bytes arrive, whatever length the header
+ * announces: the content goes straight into the memory file's storage,
+ * which, each time the bytes received fill it, grows to
+ *     received + max(1 MiB, received / 8)   (never past the length),
+ * so the storage reserved is never more than that ahead of the bytes
+ * received.  Growing in proportion keeps the copying linear: the growths
+ * of a frame of n bytes ask for less than 10n bytes in all (38 growths for
+ * 256 MiB); a realloc may keep the old storage beside the new while it
+ * copies.  After a bad frame the stream is out of step: the caller
+ * should close it. */
 QB_API fichmem *fichsock_lee_fichmem_de_socket(uint32_t sock);
 
 QB_END_DECLS

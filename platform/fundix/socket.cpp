@@ -1,17 +1,23 @@
 // socket.cpp - a memory file as one frame over a stream socket: magic
 // "QBFM", the content's length and CRC-32 (32-bit little-endian each),
 // then the content.  Sending and receiving loop over partial transfers
-// and interrupted calls; the receiver trusts no length over
-// FICHSOCK_MAX_LONGITUD and grows its memory only as bytes arrive.
+// and interrupted calls, and keep the time limits the caller set on the
+// socket; the receiver trusts no length over FICHSOCK_MAX_LONGITUD and
+// grows its memory only in step with the bytes that arrive.
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #if defined(_WIN32)
 #include <winsock2.h>
 #else
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/uio.h>
 #endif
 
@@ -23,11 +29,29 @@ namespace {
 
 constexpr uint8_t kMagiaTrama[4] = {'Q', 'B', 'F', 'M'};
 constexpr size_t kCabeceraTrama = 12;
-// The receiver's memory grows by at most this much ahead of the bytes
-// that arrived.
-constexpr size_t kTrozo = size_t{1} << 20;
+// The receiver's storage grows, when what arrived fills it, by
+// max(kTrozo, what it holds / kFraccion): never more than that ahead of
+// the bytes received, and in proportion to them, so that a large frame is
+// copied fewer than 10 times over as its storage grows.
+constexpr uint32_t kTrozo = uint32_t{1} << 20;
+constexpr uint32_t kFraccion = 8;
 // The most asked of one receive call.
 constexpr size_t kPieza = size_t{256} << 10;
+
+// What became of a transfer.
+enum class Fin {
+  hecho,  // every byte moved
+  fallo,  // the peer closed or reset, the call failed, or memory ran out
+  plazo,  // the caller's time limit ran out with no byte moving
+};
+
+// What to do after a call that moved nothing.
+enum class Paso { otra_vez, fallo, plazo };
+
+const char kPlazoRecepcion[] =
+    "fundix: plazo de recepcion agotado (SO_RCVTIMEO): no se recibe el fichero de memoria";
+const char kPlazoEnvio[] =
+    "fundix: plazo de envio agotado (SO_SNDTIMEO): no se envia el fichero de memoria";
 
 #if defined(_WIN32)
 using Socket = SOCKET;
@@ -41,24 +65,52 @@ bool winsock_listo() {
   return listo;
 }
 
-// Waits until the socket can be read (leer) or written; false on error.
-bool espera(Socket s, bool leer) {
+// The caller's limit on s for receiving (leer) or sending, in
+// milliseconds; 0 for none.
+DWORD plazo_ms(Socket s, bool leer) {
+  DWORD ms = 0;
+  int n = sizeof ms;
+  if (getsockopt(s, SOL_SOCKET, leer ? SO_RCVTIMEO : SO_SNDTIMEO, reinterpret_cast<char *>(&ms),
+                 &n) != 0) {
+    return 0;
+  }
+  return ms;
+}
+
+// Waits until a non-blocking socket can be read (leer) or written, for at
+// most the caller's limit on it.
+Paso espera(Socket s, bool leer) {
+  DWORD ms = plazo_ms(s, leer);
+  timeval limite{static_cast<long>(ms / 1000), static_cast<long>(ms % 1000) * 1000};
   fd_set fs;
   FD_ZERO(&fs);
   FD_SET(s, &fs);
-  int r = select(0, leer ? &fs : nullptr, leer ? nullptr : &fs, nullptr, nullptr);
-  return r > 0;
+  int r =
+      select(0, leer ? &fs : nullptr, leer ? nullptr : &fs, nullptr, ms != 0 ? &limite : nullptr);
+  if (r > 0) return Paso::otra_vez;
+  return r == 0 ? Paso::plazo : Paso::fallo;
 }
 
-// Sends all of the n pieces; false when the connection failed.
-bool envia_todo(Socket s, WSABUF *piezas, DWORD n) {
+// After a receive (leer) or send on s that failed.  A blocking socket
+// whose limit ran out gives WSAETIMEDOUT (as does a connection that timed
+// out by itself, on a socket without a limit); a non-blocking one gives
+// WSAEWOULDBLOCK, and is waited on.
+Paso tras_error(Socket s, bool leer) {
+  int e = WSAGetLastError();
+  if (e == WSAEINTR) return Paso::otra_vez;
+  if (e == WSAETIMEDOUT) return plazo_ms(s, leer) != 0 ? Paso::plazo : Paso::fallo;
+  if (e == WSAEWOULDBLOCK) return espera(s, leer);
+  return Paso::fallo;
+}
+
+// Sends all of the n pieces.
+Fin envia_todo(Socket s, WSABUF *piezas, DWORD n) {
   while (n > 0) {
     DWORD enviados = 0;
     if (WSASend(s, piezas, n, &enviados, 0, nullptr, nullptr) != 0) {
-      int e = WSAGetLastError();
-      if (e == WSAEINTR) continue;
-      if (e == WSAEWOULDBLOCK && espera(s, false)) continue;
-      return false;
+      Paso p = tras_error(s, false);
+      if (p == Paso::otra_vez) continue;
+      return p == Paso::plazo ? Fin::plazo : Fin::fallo;
     }
     while (n > 0 && enviados >= piezas->len) {
       enviados -= piezas->len;
@@ -70,42 +122,14 @@ bool envia_todo(Socket s, WSABUF *piezas, DWORD n) {
       piezas->len -= enviados;
     }
   }
-  return true;
+  return Fin::hecho;
 }
 
-// Receives exactly n bytes; false when the peer closed or the connection
-// failed first.
-bool recibe_todo(Socket s, uint8_t *d, size_t n) {
-  while (n > 0) {
-    int pide = n > 0x40000000 ? 0x40000000 : static_cast<int>(n);
-    int r = recv(s, reinterpret_cast<char *>(d), pide, 0);
-    if (r > 0) {
-      d += r;
-      n -= static_cast<size_t>(r);
-      continue;
-    }
-    if (r == 0) return false;
-    int e = WSAGetLastError();
-    if (e == WSAEINTR) continue;
-    if (e == WSAEWOULDBLOCK && espera(s, true)) continue;
-    return false;
-  }
-  return true;
-}
-
-// Receives what is there of the next n bytes (at least one, waiting for
-// it); 0 when the peer closed or the connection failed first.
-size_t recibe_parte(Socket s, uint8_t *d, size_t n) {
-  for (;;) {
-    int pide = n > 0x40000000 ? 0x40000000 : static_cast<int>(n);
-    int r = recv(s, reinterpret_cast<char *>(d), pide, 0);
-    if (r > 0) return static_cast<size_t>(r);
-    if (r == 0) return 0;
-    int e = WSAGetLastError();
-    if (e == WSAEINTR) continue;
-    if (e == WSAEWOULDBLOCK && espera(s, true)) continue;
-    return 0;
-  }
+// One receive call: the bytes taken, 0 when the peer closed, -1 on error.
+long recibe_una(Socket s, uint8_t *d, size_t n) {
+  int pide = n > 0x40000000 ? 0x40000000 : static_cast<int>(n);
+  int r = recv(s, reinterpret_cast<char *>(d), pide, 0);
+  return r == SOCKET_ERROR ? -1 : r;
 }
 
 #else
@@ -115,26 +139,59 @@ bool winsock_listo() {
   return true;
 }
 
-bool espera(Socket s, bool leer) {
+// The caller's limit on s for receiving (leer) or sending, in
+// milliseconds (rounded up); -1 for none.
+int plazo_ms(Socket s, bool leer) {
+  timeval tv{};
+  socklen_t n = sizeof tv;
+  if (getsockopt(s, SOL_SOCKET, leer ? SO_RCVTIMEO : SO_SNDTIMEO, &tv, &n) != 0) return -1;
+  if (tv.tv_sec <= 0 && tv.tv_usec <= 0) return -1;
+  long long ms = static_cast<long long>(tv.tv_sec) * 1000 + (tv.tv_usec + 999) / 1000;
+  return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
+}
+
+// Waits until a non-blocking socket can be read (leer) or written, for at
+// most the caller's limit on it, however many signals interrupt the wait.
+Paso espera(Socket s, bool leer) {
+  using Reloj = std::chrono::steady_clock;
+  const int limite = plazo_ms(s, leer);
+  const Reloj::time_point hasta = Reloj::now() + std::chrono::milliseconds(limite);
   pollfd p{s, static_cast<short>(leer ? POLLIN : POLLOUT), 0};
-  for (;;) {
-    int r = poll(&p, 1, -1);
-    if (r > 0) return true;
-    if (r < 0 && errno == EINTR) continue;
-    return false;
+  for (int ms = limite;;) {
+    int r = poll(&p, 1, ms);
+    if (r > 0) return Paso::otra_vez;
+    if (r == 0) return Paso::plazo;
+    if (errno != EINTR) return Paso::fallo;
+    if (limite >= 0) {
+      auto queda = std::chrono::ceil<std::chrono::milliseconds>(hasta - Reloj::now()).count();
+      ms = static_cast<int>(std::max<decltype(queda)>(queda, 0));
+    }
   }
 }
 
-bool envia_todo(Socket s, iovec *piezas, int n) {
+// After a receive (leer) or send on s that failed.  EAGAIN from a
+// blocking socket means that the caller's limit ran out (SO_RCVTIMEO,
+// SO_SNDTIMEO); a socket the caller made non-blocking, or a blocking one
+// with no limit (which should never give EAGAIN), is waited on.
+Paso tras_error(Socket s, bool leer) {
+  if (errno == EINTR) return Paso::otra_vez;
+  if (errno != EAGAIN && errno != EWOULDBLOCK) return Paso::fallo;
+  int estado = fcntl(s, F_GETFL);
+  if (estado == -1) return Paso::fallo;
+  if ((estado & O_NONBLOCK) == 0 && plazo_ms(s, leer) >= 0) return Paso::plazo;
+  return espera(s, leer);
+}
+
+Fin envia_todo(Socket s, iovec *piezas, int n) {
   while (n > 0) {
     msghdr m{};
     m.msg_iov = piezas;
     m.msg_iovlen = static_cast<decltype(m.msg_iovlen)>(n);
     ssize_t r = sendmsg(s, &m, MSG_NOSIGNAL);
     if (r < 0) {
-      if (errno == EINTR) continue;
-      if ((errno == EAGAIN || errno == EWOULDBLOCK) && espera(s, false)) continue;
-      return false;
+      Paso p = tras_error(s, false);
+      if (p == Paso::otra_vez) continue;
+      return p == Paso::plazo ? Fin::plazo : Fin::fallo;
     }
     size_t enviados = static_cast<size_t>(r);
     while (n > 0 && enviados >= piezas->iov_len) {
@@ -147,36 +204,45 @@ bool envia_todo(Socket s, iovec *piezas, int n) {
       piezas->iov_len -= enviados;
     }
   }
-  return true;
+  return Fin::hecho;
 }
 
-bool recibe_todo(Socket s, uint8_t *d, size_t n) {
-  while (n > 0) {
-    ssize_t r = recv(s, d, n, 0);
-    if (r > 0) {
-      d += r;
-      n -= static_cast<size_t>(r);
-      continue;
-    }
-    if (r == 0) return false;
-    if (errno == EINTR) continue;
-    if ((errno == EAGAIN || errno == EWOULDBLOCK) && espera(s, true)) continue;
-    return false;
-  }
-  return true;
+long recibe_una(Socket s, uint8_t *d, size_t n) {
+  return static_cast<long>(recv(s, d, n, 0));
 }
+#endif
 
-size_t recibe_parte(Socket s, uint8_t *d, size_t n) {
+// Receives what is there of the next n bytes, at least one, waiting for
+// it: the count, or 0 with *fin saying why none came.
+size_t recibe_parte(Socket s, uint8_t *d, size_t n, Fin *fin) {
   for (;;) {
-    ssize_t r = recv(s, d, n, 0);
+    long r = recibe_una(s, d, n);
     if (r > 0) return static_cast<size_t>(r);
-    if (r == 0) return 0;
-    if (errno == EINTR) continue;
-    if ((errno == EAGAIN || errno == EWOULDBLOCK) && espera(s, true)) continue;
+    Paso p = r == 0 ? Paso::fallo : tras_error(s, true);
+    if (p == Paso::otra_vez) continue;
+    *fin = p == Paso::plazo ? Fin::plazo : Fin::fallo;
     return 0;
   }
 }
-#endif
+
+// Receives exactly n bytes.
+Fin recibe_todo(Socket s, uint8_t *d, size_t n) {
+  Fin fin = Fin::hecho;
+  while (n > 0) {
+    size_t r = recibe_parte(s, d, n, &fin);
+    if (r == 0) return fin;
+    d += r;
+    n -= r;
+  }
+  return Fin::hecho;
+}
+
+// The storage to reserve once the recibidos bytes held fill it, for a
+// frame of n bytes.
+uint32_t crece_hasta(uint32_t recibidos, uint32_t n) {
+  uint64_t paso = std::max(kTrozo, recibidos / kFraccion);
+  return static_cast<uint32_t>(std::min<uint64_t>(n, recibidos + paso));
+}
 
 }  // namespace
 
@@ -210,53 +276,56 @@ qb_logico fichsock_graba_a_socket(const fichmem *fm, uint32_t sock) {
 #if defined(_WIN32)
   WSABUF piezas[2] = {{static_cast<ULONG>(kCabeceraTrama), reinterpret_cast<char *>(cab)},
                       {n, const_cast<char *>(reinterpret_cast<const char *>(datos))}};
-  return envia_todo(s, piezas, n > 0 ? 2 : 1) ? CIERTO : FALSO;
 #else
   iovec piezas[2] = {{cab, kCabeceraTrama}, {const_cast<uint8_t *>(datos), n}};
-  return envia_todo(s, piezas, n > 0 ? 2 : 1) ? CIERTO : FALSO;
 #endif
+  Fin fin = envia_todo(s, piezas, n > 0 ? 2 : 1);
+  // A peer gone is ordinary; a limit that ran out is the caller's to hear.
+  if (fin == Fin::plazo) informa(kPlazoEnvio, __LINE__);
+  return fin == Fin::hecho ? CIERTO : FALSO;
 }
 
 fichmem *fichsock_lee_fichmem_de_socket(uint32_t sock) {
   if (!winsock_listo()) return nullptr;
   Socket s = static_cast<Socket>(sock);
   uint8_t cab[kCabeceraTrama];
-  if (!recibe_todo(s, cab, sizeof cab)) return nullptr;
+  Fin fin = recibe_todo(s, cab, sizeof cab);
+  if (fin != Fin::hecho) {
+    if (fin == Fin::plazo) informa(kPlazoRecepcion, __LINE__);
+    return nullptr;
+  }
   if (std::memcmp(cab, kMagiaTrama, 4) != 0) return nullptr;
   uint32_t n = toma_le<uint32_t>(cab + 4);
   uint32_t esperado = toma_le<uint32_t>(cab + 8);
   if (n > FICHSOCK_MAX_LONGITUD) return nullptr;
   // The content arrives straight into the memory file's storage, which
-  // doubles as it fills (the first step at most kTrozo, never past n); each
-  // piece is checksummed as it arrives, while it is still in the cache.
+  // grows when it is full (crece_hasta, never past n); each piece is
+  // checksummed as it arrives, while it is still in the cache.
   fichmem *fm = fichmem_crea();
   if (fm == nullptr) return nullptr;
   uint32_t crc = 0;
   uint32_t recibidos = 0;
   uint32_t cap = 0;
   uint8_t *d = nullptr;
-  bool ok = true;
-  while (ok && recibidos < n) {
+  while (fin == Fin::hecho && recibidos < n) {
     if (recibidos == cap) {
-      uint64_t nueva = cap == 0 ? kTrozo : uint64_t{cap} * 2;
-      if (nueva > n) nueva = n;
-      cap = static_cast<uint32_t>(nueva);
+      cap = crece_hasta(recibidos, n);
       d = fichmem_nousar_reserva(fm, cap);
-      ok = d != nullptr;
-      if (!ok) {
+      if (d == nullptr) {
         // Not an ordinary end of the stream: reported.
         informa("fundix: sin memoria para recibir el fichero de memoria", __LINE__);
+        fin = Fin::fallo;
         break;
       }
     }
     // Pieces of at most kPieza, checksummed while they are in the cache.
     size_t pide = cap - recibidos < kPieza ? cap - recibidos : kPieza;
-    size_t r = recibe_parte(s, d + recibidos, pide);
-    ok = r > 0;
+    size_t r = recibe_parte(s, d + recibidos, pide, &fin);
     crc = quibio_crc32(crc, d + recibidos, static_cast<uint32_t>(r));
     recibidos += static_cast<uint32_t>(r);
   }
-  if (!ok || crc != esperado || !fichmem_nousar_fija_longitud(fm, n)) {
+  if (fin == Fin::plazo) informa(kPlazoRecepcion, __LINE__);
+  if (fin != Fin::hecho || crc != esperado || !fichmem_nousar_fija_longitud(fm, n)) {
     fichmem_destruye(&fm);
     return nullptr;
   }

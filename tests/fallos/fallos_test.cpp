@@ -1,5 +1,6 @@
 // fallos_test.cpp - faults injected into every step of a record write, in
-// turn, and sockets that fail or close in the middle of a frame.
+// turn, sockets that fail or close in the middle of a frame, and peers that
+// go silent on a socket with the caller's time limit.
 //
 // quibio_falla_en makes the n-th write, flush to disk, rename or memory
 // growth fail.  Each loop below fails the first such step, then the
@@ -12,7 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +30,7 @@
 #include "zundra.h"
 
 #if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/socket.h>
 #endif
 
@@ -380,6 +386,199 @@ TEST(Fallos, UnEnvioQueFalla) {
     if (c.cierra_envio) cierra_socket(k.a);
     cierra_socket(k.b);
     EXPECT_EQ(describe(antes), describe(vivos()));
+  }
+  fichmem_destruye(&fm);
+}
+
+// ---- the caller's time limits ------------------------------------------
+
+// What fundix reports when the caller's limit runs out.
+const char kPlazoRecepcion[] =
+    "fundix: plazo de recepcion agotado (SO_RCVTIMEO): no se recibe el fichero de memoria";
+const char kPlazoEnvio[] =
+    "fundix: plazo de envio agotado (SO_SNDTIMEO): no se envia el fichero de memoria";
+
+// The limit the tests set: short, so that they run quickly.
+constexpr int kPlazoMs = 300;
+
+// Sets the caller's limit (SO_RCVTIMEO or SO_SNDTIMEO) on s; 0 for none.
+void pon_plazo(Socket s, int opcion, int ms) {
+#if defined(_WIN32)
+  DWORD v = static_cast<DWORD>(ms);
+#else
+  timeval v{ms / 1000, (ms % 1000) * 1000};
+#endif
+  ASSERT_EQ(0, setsockopt(s, SOL_SOCKET, opcion, reinterpret_cast<const char *>(&v), sizeof v));
+}
+
+void pon_no_bloqueante(Socket s) {
+#if defined(_WIN32)
+  u_long si = 1;
+  ASSERT_EQ(0, ioctlsocket(s, FIONBIO, &si));
+#else
+  ASSERT_EQ(0, fcntl(s, F_SETFL, fcntl(s, F_GETFL) | O_NONBLOCK));
+#endif
+}
+
+// Runs llamada on a thread of its own; true when it returned within a
+// minute, a limit no call of these tests comes near unless it hangs.  A
+// call that hangs is freed by shutting both ends of k down, and false comes
+// back.
+bool vuelve(const Conexion &k, const std::function<void()> &llamada) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool hecho = false;
+  std::thread hilo([&] {
+    llamada();
+    std::lock_guard<std::mutex> l(m);
+    hecho = true;
+    cv.notify_one();
+  });
+  std::unique_lock<std::mutex> l(m);
+  bool vuelto = cv.wait_for(l, std::chrono::minutes(1), [&] { return hecho; });
+  l.unlock();
+  if (!vuelto) {
+#if defined(_WIN32)
+    shutdown(k.a, SD_BOTH);
+    shutdown(k.b, SD_BOTH);
+#else
+    shutdown(k.a, SHUT_RDWR);
+    shutdown(k.b, SHUT_RDWR);
+#endif
+  }
+  hilo.join();
+  return vuelto;
+}
+
+// A peer that sends nothing, part of the header or half a frame and then
+// neither sends more nor closes: once the caller's receive limit runs out
+// with no byte moving, the read gives NULL with one report, calls no
+// callback and leaves nothing alive.  A non-blocking socket keeps the
+// limit set on it as well.
+TEST(Fallos, UnPlazoDeRecepcionAgotadoDaNuloConUnInforme) {
+  Ejemplo e;
+  fichmem *fm = escribe(e.r);
+  const std::string trama = trama_de(fm);
+  fichmem_destruye(&fm);
+  struct Caso {
+    const char *que;
+    size_t envia;        // bytes of the frame the peer sends
+    bool no_bloqueante;  // the receiving socket in non-blocking mode
+    bool por_zundra;     // read through fistruct_nousar_lee_de_socket
+  };
+  const Caso casos[] = {
+      {"nothing arrives", 0, false, false},
+      {"half the header", 6, false, false},
+      {"half the frame", trama.size() / 2, false, false},
+      {"half the frame, read by zundra", trama.size() / 2, false, true},
+      {"nothing arrives, non-blocking", 0, true, false},
+      {"half the frame, non-blocking", trama.size() / 2, true, true},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.que);
+    Vivos antes = vivos();
+    Conexion k = conecta();
+    pon_plazo(k.a, SO_RCVTIMEO, kPlazoMs);
+    if (c.no_bloqueante) pon_no_bloqueante(k.a);
+    envia_crudo(k.b, trama.substr(0, c.envia));
+    CapturaInformes informes;
+    llamadas_de_lectura = 0;
+    void *leido = &llamadas_de_lectura;
+    EXPECT_TRUE(vuelve(k, [&] {
+      leido = c.por_zundra ? fistruct_nousar_lee_de_socket(k.sa(), lee_y_cuenta)
+                           : fichsock_lee_fichmem_de_socket(k.sa());
+    })) << "the read did not end when the limit ran out";
+    EXPECT_EQ(nullptr, leido);
+    EXPECT_EQ(0, llamadas_de_lectura);
+    EXPECT_EQ(std::vector<std::string>{kPlazoRecepcion}, informes.expresiones());
+    cierra_socket(k.a);
+    cierra_socket(k.b);
+    EXPECT_EQ(describe(antes), describe(vivos()));
+  }
+}
+
+// A peer that takes nothing: once the connection's small buffers are full
+// and the caller's send limit runs out with no byte moving, the send gives
+// 0 with one report, and the export returns having released its memory
+// file.
+TEST(Fallos, UnPlazoDeEnvioAgotadoDaCeroConUnInforme) {
+  Registros rs(8 * 1024 * 1024);
+  Registro &r = rs.nuevo.r;
+  fichmem *fm = escribe(r);
+  struct Caso {
+    const char *que;
+    bool no_bloqueante;  // the sending socket in non-blocking mode
+    bool por_zundra;     // sent through fistruct_nousar_graba_en_socket
+  };
+  const Caso casos[] = {
+      {"blocking", false, false},
+      {"blocking, sent by zundra", false, true},
+      {"non-blocking", true, false},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.que);
+    Vivos antes = vivos();
+    Conexion k = conecta(kBufferPequenyo);
+    ASSERT_LT(4 * capacidad(k.b, k.a), fichmem_longitud(fm))
+        << "the connection's buffers could take the whole frame";
+    pon_plazo(k.b, SO_SNDTIMEO, kPlazoMs);
+    if (c.no_bloqueante) pon_no_bloqueante(k.b);
+    CapturaInformes informes;
+    qb_logico enviado = FALSO;
+    EXPECT_TRUE(vuelve(k, [&] {
+      if (c.por_zundra) {
+        fistruct_nousar_graba_en_socket(&r, k.sb(), graba_registro);
+      } else {
+        enviado = fichsock_graba_a_socket(fm, k.sb());
+      }
+    })) << "the send did not end when the limit ran out";
+    EXPECT_EQ(FALSO, enviado);
+    EXPECT_EQ(std::vector<std::string>{kPlazoEnvio}, informes.expresiones());
+    cierra_socket(k.a);
+    cierra_socket(k.b);
+    EXPECT_EQ(describe(antes), describe(vivos()));
+  }
+  fichmem_destruye(&fm);
+}
+
+// A limit that does not run out changes nothing, and a non-blocking socket
+// without a limit still waits for its peer as long as it takes: the frames
+// cross whole with no report.  The peer's pause only makes the wait likely;
+// the verdict does not rest on it.
+TEST(Fallos, SinPlazoAgotadoLasTramasPasan) {
+  Registros rs(2 * 1024 * 1024);
+  fichmem *fm = escribe(rs.nuevo.r);
+  struct Caso {
+    const char *que;
+    int plazo_ms;        // the limit on both ends (0: none)
+    bool no_bloqueante;  // both ends in non-blocking mode
+  };
+  const Caso casos[] = {
+      {"a limit on blocking sockets", 60000, false},
+      {"non-blocking, no limit", 0, true},
+      {"non-blocking, a limit", 60000, true},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.que);
+    Conexion k = conecta();
+    for (Socket s : {k.a, k.b}) {
+      pon_plazo(s, SO_RCVTIMEO, c.plazo_ms);
+      pon_plazo(s, SO_SNDTIMEO, c.plazo_ms);
+      if (c.no_bloqueante) pon_no_bloqueante(s);
+    }
+    CapturaInformes informes;
+    // The reader starts before the peer sends.
+    std::thread emisor([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      EXPECT_TRUE(fichsock_graba_a_socket(fm, k.sb()));
+    });
+    fichmem *recibido = fichsock_lee_fichmem_de_socket(k.sa());
+    emisor.join();
+    EXPECT_TRUE(recibido != nullptr && fichmem_sonIguales(fm, recibido) == CIERTO);
+    fichmem_destruye(&recibido);
+    EXPECT_EQ(0u, informes.cuantos());
+    cierra_socket(k.a);
+    cierra_socket(k.b);
   }
   fichmem_destruye(&fm);
 }

@@ -23,10 +23,15 @@ set(esperados ${INCLUDEDIR}/zundra/qbtipos.h ${INCLUDEDIR}/zundra/zundra_version
     ${LIBDIR}/cmake/zundra/zundraTargets.cmake)
 documentos_instalados(docs)
 list(APPEND esperados ${docs})
+# Windows: the build's toolchain file (mingw-i686.cmake or
+# mingw-x86_64.cmake) and the mingw-comun.cmake it includes.
 set(solo_windows "")
 if(WINDOWS)
-  list(APPEND esperados ${LIBDIR}/cmake/zundra/mingw-i686.cmake)
-  set(solo_windows "|${LIBDIR}/cmake/zundra/mingw-i686\\.cmake")
+  get_filename_component(toolchain_instalado ${TOOLCHAIN} NAME)
+  list(APPEND esperados ${LIBDIR}/cmake/zundra/${toolchain_instalado}
+       ${LIBDIR}/cmake/zundra/mingw-comun.cmake)
+  string(REPLACE "." "\\." t "${toolchain_instalado}")
+  set(solo_windows "|${LIBDIR}/cmake/zundra/(${t}|mingw-comun\\.cmake)")
 endif()
 foreach(lib IN LISTS LIBRARIES)
   list(APPEND esperados ${INCLUDEDIR}/zundra/${lib}.h ${LIBDIR}/pkgconfig/${lib}.pc)
@@ -113,7 +118,7 @@ endfunction()
 # it is installed in, and no prefix path.  Linux: the prefix path.
 set(opciones "")
 if(WINDOWS)
-  list(APPEND opciones -DCMAKE_TOOLCHAIN_FILE=${PREFIX}/${LIBDIR}/cmake/zundra/mingw-i686.cmake)
+  list(APPEND opciones -DCMAKE_TOOLCHAIN_FILE=${PREFIX}/${LIBDIR}/cmake/zundra/${toolchain_instalado})
 elseif(TOOLCHAIN)
   list(APPEND opciones -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_PREFIX_PATH=${PREFIX})
 else()

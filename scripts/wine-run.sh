@@ -24,11 +24,17 @@ WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe,winedbg.exe=d"
 LC_ALL=${ZUNDRA_WINE_LC_ALL:-C.UTF-8}
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES LC_ALL
-# WINEARCH only matters when the prefix is made; given for an existing
-# prefix of the other kind, wine would refuse to start.
-if [ -n "${ZUNDRA_WINEARCH:-}" ] && [ ! -e "$WINEPREFIX/system.reg" ]; then
-  WINEARCH=$ZUNDRA_WINEARCH
-  export WINEARCH
+# WINEARCH only matters when the prefix is made (given for an existing
+# prefix of the other kind, wine would refuse to start); an existing
+# prefix of another architecture than the one asked for is an error.
+if [ -n "${ZUNDRA_WINEARCH:-}" ]; then
+  if [ ! -e "$WINEPREFIX/system.reg" ]; then
+    WINEARCH=$ZUNDRA_WINEARCH
+    export WINEARCH
+  elif ! grep -q "^#arch=$ZUNDRA_WINEARCH\$" "$WINEPREFIX/system.reg"; then
+    echo "wine-run.sh: $WINEPREFIX is not a $ZUNDRA_WINEARCH prefix; remove it" >&2
+    exit 1
+  fi
 fi
 case "$1" in
   --start)

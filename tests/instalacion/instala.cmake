@@ -9,7 +9,8 @@
 #   BUILD PREFIX WORK SOURCE SOURCE_TREE GENERATOR MAKE_PROGRAM [TOOLCHAIN]
 #   VERSION LIBRARIES BINDIR LIBDIR INCLUDEDIR DOCDIR WINDOWS CC PKG_CONFIG
 #   OBJDUMP [SANITIZE] (the build's sanitizers, given to the consumer too)
-#   Windows: RUN (the emulator), VERSION_DLL (checks version resources)
+#   Windows: RUN (the emulator), VERSION_DLL (checks version resources),
+#   OTHER_TOOLCHAIN (the toolchain file of the other pointer size)
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/comun.cmake)
@@ -163,6 +164,24 @@ if(WINDOWS)
   ejecuta_consumidor("CMake" ${exe} COPIADAS)
 else()
   ejecuta_consumidor("CMake" ${exe})
+endif()
+
+# ---- the other pointer size --------------------------------------------------
+# A project of the other Windows toolchain (32-bit against a 64-bit
+# package, or the reverse) pointed straight at the installed package does
+# not take it: the two sets do not mix in one process.
+if(WINDOWS)
+  file(MAKE_DIRECTORY ${WORK}/otra)
+  file(WRITE ${WORK}/otra/CMakeLists.txt "cmake_minimum_required(VERSION 3.25)
+project(otra LANGUAGES C)
+find_package(zundra QUIET)
+if(zundra_FOUND)
+  message(FATAL_ERROR \"the package of another pointer size was taken\")
+endif()
+")
+  ejecuta("a project of the other pointer size" ${CMAKE_COMMAND} -S ${WORK}/otra
+          -B ${WORK}/otra/build -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}
+          -DCMAKE_TOOLCHAIN_FILE=${OTHER_TOOLCHAIN} -Dzundra_DIR=${PREFIX}/${LIBDIR}/cmake/zundra)
 endif()
 
 # ---- pkg-config ---------------------------------------------------------------

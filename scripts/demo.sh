@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The main job, end to end: builds zundra, runs the sample generator on
 # examples/muestra.txt, then compiles the C module it wrote together with
-# examples/usa_muestra.c and runs the result.  Once with the Linux build,
-# once with the Windows build under wine.  Does its own set-up.
+# examples/usa_muestra.c and runs the result: with the Linux build, then
+# with the 32-bit and the 64-bit Windows builds under wine.  Does its own
+# set-up.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 jobs=$(nproc)
 export ZUNDRA_WINEPREFIX=${ZUNDRA_WINEPREFIX:-$PWD/build/wineprefix}
+export ZUNDRA_WINEPREFIX64=${ZUNDRA_WINEPREFIX64:-$PWD/build/wineprefix64}
 flags=(-std=c99 -Wall -Wextra -pedantic -Werror -Wno-overlength-strings)
 
 echo "=== Linux"
@@ -21,15 +23,20 @@ gcc "${flags[@]}" -Isiblings -I"$out" -o "$out/usa_muestra" examples/usa_muestra
   -Lbuild/native/bin -ltablix -lquibstr -lqbassert
 LD_LIBRARY_PATH=build/native/bin "$out/usa_muestra"
 
-echo "=== Windows (under wine)"
-cmake --preset mingw >/dev/null
-cmake --build --preset mingw -j"$jobs" --target genmuestra
-out=build/demo/windows
-rm -rf "$out" && mkdir -p "$out"
-scripts/wine-run.sh --start
-scripts/wine-run.sh build/mingw/bin/genmuestra.exe examples/muestra.txt "$out"
-i686-w64-mingw32-gcc-posix "${flags[@]}" -Isiblings -I"$out" -o build/mingw/bin/usa_muestra.exe \
-  examples/usa_muestra.c -Lbuild/mingw/lib -ltablix -lquibstr -lqbassert -static-libgcc
-scripts/wine-run.sh build/mingw/bin/usa_muestra.exe
-scripts/wine-run.sh --stop
-echo "=== The sample generator's output compiled and ran on both targets"
+# The Windows half, for each Windows build: preset, mingw-w64 triple
+# (its gcc compiles the module as a Windows user would), wine script.
+for build in "mingw i686-w64-mingw32 wine-run.sh" "win64 x86_64-w64-mingw32 wine-run64.sh"; do
+  read -r preset triple wine_run <<<"$build"
+  echo "=== Windows, $triple (under wine)"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j"$jobs" --target genmuestra
+  out=build/demo/$preset
+  rm -rf "$out" && mkdir -p "$out"
+  scripts/$wine_run --start
+  scripts/$wine_run "build/$preset/bin/genmuestra.exe" examples/muestra.txt "$out"
+  "$triple-gcc-posix" "${flags[@]}" -Isiblings -I"$out" -o "build/$preset/bin/usa_muestra.exe" \
+    examples/usa_muestra.c -L"build/$preset/lib" -ltablix -lquibstr -lqbassert -static-libgcc
+  scripts/$wine_run "build/$preset/bin/usa_muestra.exe"
+  scripts/$wine_run --stop
+done
+echo "=== The sample generator's output compiled and ran on Linux and both Windows builds"

@@ -11,8 +11,9 @@
 # unshared).  TEST_ARGS go to every run (e.g. --gtest_filter=Fallos.*).
 # A Windows build (BUILD_DIR/bin holds PROGRAM.exe) runs under wine
 # through scripts/wine-run.sh, in the prefix $ZUNDRA_WINEPREFIX (default
-# build/wineprefix), whose wineserver the script starts pinned to the
-# same cores and stops at the end.
+# build/wineprefix), or for the 64-bit build through wine-run64.sh, in
+# $ZUNDRA_WINEPREFIX64 (default build/wineprefix64); the script starts
+# the prefix's wineserver pinned to the same cores and stops it at the end.
 #
 # Without PROGRAMs it runs the programs that use sockets or files:
 #   test_fallos test_fundix test_quibio test_fistruct test_concurrencia
@@ -62,8 +63,14 @@ windows=0
 if [ -e "$build/bin/${programas[0]}.exe" ]; then
   windows=1
   export ZUNDRA_WINEPREFIX=${ZUNDRA_WINEPREFIX:-$raiz/build/wineprefix}
-  taskset -c "$cpus" "$raiz/scripts/wine-run.sh" --start
-  trap '"$raiz/scripts/wine-run.sh" --stop' EXIT
+  export ZUNDRA_WINEPREFIX64=${ZUNDRA_WINEPREFIX64:-$raiz/build/wineprefix64}
+  # The build's own wine script (the 64-bit build's runs in its prefix).
+  vino=$raiz/scripts/wine-run.sh
+  if grep -q '^CMAKE_TOOLCHAIN_FILE:.*mingw-x86_64\.cmake$' "$build/CMakeCache.txt" 2>/dev/null; then
+    vino=$raiz/scripts/wine-run64.sh
+  fi
+  taskset -c "$cpus" "$vino" --start
+  trap '"$vino" --stop' EXIT
 fi
 
 # One run: program $1, copy $3 of round $2; leaves its log when it fails.
@@ -73,7 +80,7 @@ corre() {
   rm -rf "$dir" && mkdir -p "$dir"
   local orden=("$build/bin/$prog")
   if [ $windows = 1 ]; then
-    orden=("$raiz/scripts/wine-run.sh" "$build/bin/$prog.exe")
+    orden=("$vino" "$build/bin/$prog.exe")
   fi
   (cd "$dir" && timeout -k 10 "$limite" taskset -c "$cpus" "${orden[@]}" "${argumentos[@]}") \
     >"$log" 2>&1

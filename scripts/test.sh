@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Builds zundra and runs every test: natively, as 32-bit Windows DLLs under
-# wine, natively again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# the concurrency tests under ThreadSanitizer, and each fuzz target for a
-# bounded time.  Does its own set-up.
+# wine (on a 32-bit prefix, and again on a 64-bit prefix through WoW64), as
+# 64-bit Windows DLLs under 64-bit wine (with the records exchanged between
+# the three builds), natively again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the concurrency tests under ThreadSanitizer,
+# and each fuzz target for a bounded time.  Does its own set-up.
 #   ZUNDRA_FUZZ_SECONDS   seconds per fuzz target (default 30)
+# Wine prefixes, each made on first use: ZUNDRA_WINEPREFIX (32-bit build,
+# WINEARCH=win32), ZUNDRA_WINEPREFIX_WOW64 (32-bit build, 64-bit prefix),
+# ZUNDRA_WINEPREFIX64 (64-bit build); by default under build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 jobs=$(nproc)
 export ZUNDRA_WINEPREFIX=${ZUNDRA_WINEPREFIX:-$PWD/build/wineprefix}
+export ZUNDRA_WINEPREFIX64=${ZUNDRA_WINEPREFIX64:-$PWD/build/wineprefix64}
+wow64_prefix=${ZUNDRA_WINEPREFIX_WOW64:-$PWD/build/wineprefix-wow64}
 fuzz_seconds=${ZUNDRA_FUZZ_SECONDS:-30}
 
 step() { printf '\n=== %s\n' "$*"; }
@@ -19,10 +26,18 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j"$jobs"
 ctest --preset native -j"$jobs"
 
-step "Windows (mingw-w64, i686) build and tests under wine"
+step "Windows (mingw-w64, i686) build and tests under wine, 32-bit prefix"
 cmake --preset mingw >/dev/null
 cmake --build --preset mingw -j"$jobs"
-ctest --preset mingw -j"$jobs"
+ZUNDRA_WINEARCH=win32 ctest --preset mingw -j"$jobs"
+
+step "Windows (mingw-w64, i686) tests under wine, 64-bit prefix (WoW64)"
+ZUNDRA_WINEARCH=win64 ZUNDRA_WINEPREFIX=$wow64_prefix ctest --preset mingw -j"$jobs"
+
+step "Windows (mingw-w64, x86-64) build and tests under 64-bit wine, records across the builds"
+cmake --preset win64 >/dev/null
+cmake --build --preset win64 -j"$jobs"
+ZUNDRA_CRUCE_OBLIGATORIO=1 ctest --preset win64 -j"$jobs"
 
 step "Linux tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset sanitize >/dev/null

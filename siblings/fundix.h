@@ -234,6 +234,14 @@ QB_API void quibsave_array_int32(quibsave *c, const char *nombre, int32_t **valo
 
 /* ---- sockets ------------------------------------------------------------ */
 
+/* sock is a 32-bit value in every build, 64-bit Windows included, where a
+ * SOCKET is pointer-wide: a socket is a kernel handle there, and Windows
+ * keeps the significant bits of a handle within the low 32 bits, so that
+ * 32-bit and 64-bit processes can share handles; the 32-bit value, widened
+ * back, is the same SOCKET.  sock is passed on to the system as it is,
+ * untested: a value that is no socket makes the call fail (a send gives
+ * 0, a receive NULL). */
+
 /* Sends the memory file as one frame over the connected stream socket
  * sock (a SOCKET on Windows, a descriptor elsewhere); 1 when all was
  * sent.  A memory file over FICHSOCK_MAX_LONGITUD is reported and not

@@ -10,7 +10,8 @@
 #   BUILD PREFIX WORK SOURCE SOURCE_TREE GENERATOR MAKE_PROGRAM [TOOLCHAIN]
 #   VERSION LIBRARIES BINDIR LIBDIR INCLUDEDIR DOCDIR WINDOWS CC PKG_CONFIG
 #   MAKE OBJDUMP [SANITIZE] (the build's sanitizers, given to the consumers too)
-#   Windows: RUN (the emulator), VERSION_DLL (checks version resources)
+#   Windows: RUN (the emulator), VERSION_DLL (checks version resources),
+#   OTHER_TOOLCHAIN (the toolchain file of the other pointer size)
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/comun.cmake)
@@ -24,10 +25,15 @@ set(esperados ${INCLUDEDIR}/zundra/qbtipos.h ${INCLUDEDIR}/zundra/zundra_version
     ${LIBDIR}/cmake/zundra/zundraTargets.cmake)
 documentos_instalados(docs)
 list(APPEND esperados ${docs})
+# Windows: the build's toolchain file (mingw-i686.cmake or
+# mingw-x86_64.cmake) and the mingw-comun.cmake it includes.
 set(solo_windows "")
 if(WINDOWS)
-  list(APPEND esperados ${LIBDIR}/cmake/zundra/mingw-i686.cmake)
-  set(solo_windows "|${LIBDIR}/cmake/zundra/mingw-i686\\.cmake")
+  get_filename_component(toolchain_instalado ${TOOLCHAIN} NAME)
+  list(APPEND esperados ${LIBDIR}/cmake/zundra/${toolchain_instalado}
+       ${LIBDIR}/cmake/zundra/mingw-comun.cmake)
+  string(REPLACE "." "\\." t "${toolchain_instalado}")
+  set(solo_windows "|${LIBDIR}/cmake/zundra/(${t}|mingw-comun\\.cmake)")
 endif()
 foreach(lib IN LISTS LIBRARIES)
   list(APPEND esperados ${INCLUDEDIR}/zundra/${lib}.h ${LIBDIR}/pkgconfig/${lib}.pc)
@@ -114,7 +120,7 @@ endfunction()
 # it is installed in, and no prefix path.  Linux: the prefix path.
 set(opciones "")
 if(WINDOWS)
-  list(APPEND opciones -DCMAKE_TOOLCHAIN_FILE=${PREFIX}/${LIBDIR}/cmake/zundra/mingw-i686.cmake)
+  list(APPEND opciones -DCMAKE_TOOLCHAIN_FILE=${PREFIX}/${LIBDIR}/cmake/zundra/${toolchain_instalado})
 elseif(TOOLCHAIN)
   list(APPEND opciones -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_PREFIX_PATH=${PREFIX})
 else()
@@ -159,6 +165,24 @@ if(WINDOWS)
   ejecuta_consumidor("CMake" ${exe} COPIADAS)
 else()
   ejecuta_consumidor("CMake" ${exe})
+endif()
+
+# ---- the other pointer size --------------------------------------------------
+# A project of the other Windows toolchain (32-bit against a 64-bit
+# package, or the reverse) pointed straight at the installed package does
+# not take it: the two sets do not mix in one process.
+if(WINDOWS)
+  file(MAKE_DIRECTORY ${WORK}/otra)
+  file(WRITE ${WORK}/otra/CMakeLists.txt "cmake_minimum_required(VERSION 3.25)
+project(otra LANGUAGES C)
+find_package(zundra QUIET)
+if(zundra_FOUND)
+  message(FATAL_ERROR \"the package of another pointer size was taken\")
+endif()
+")
+  ejecuta("a project of the other pointer size" ${CMAKE_COMMAND} -S ${WORK}/otra
+          -B ${WORK}/otra/build -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}
+          -DCMAKE_TOOLCHAIN_FILE=${OTHER_TOOLCHAIN} -Dzundra_DIR=${PREFIX}/${LIBDIR}/cmake/zundra)
 endif()
 
 # ---- pkg-config ---------------------------------------------------------------

@@ -1,6 +1,7 @@
 # Makes the binary packages with CPack (CONFIG: the build's CPackConfig.cmake)
-# in WORK and checks them.  The one archive, zundra-VERSION-<system>
-# (.tar.gz on Linux, .zip on Windows), holds the installed tree under a
+# in WORK and checks them.  The one archive, zundra-VERSION-SYSTEM
+# (.tar.gz on Linux, .zip on Windows; SYSTEM linux-<processor>, win32 or
+# win64), holds the installed tree under a
 # folder of its own name: libraries, headers, pkg-config and CMake files,
 # and the documents (README.md, LICENSE, CHANGELOG.md, the pages of docs/
 # and the examples).  Its libraries are stripped: no debug section.  On
@@ -8,7 +9,8 @@
 # under /usr, with its control fields; it is read with dpkg-deb and
 # unpacked into WORK, never installed.
 #   CPACK CONFIG WORK VERSION LIBRARIES WINDOWS BINDIR LIBDIR INCLUDEDIR
-#   DOCDIR SOURCE_TREE OBJDUMP; Linux: DPKG_DEB
+#   DOCDIR SOURCE_TREE OBJDUMP SYSTEM; Linux: DPKG_DEB; Windows:
+#   TOOLCHAIN_NAME (the toolchain file installed with the package)
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/comun.cmake)
@@ -56,15 +58,15 @@ list(APPEND muestras ${binarios})
 if(WINDOWS)
   set(ext zip)
   list(APPEND muestras ${LIBDIR}/libzundra.dll.a ${LIBDIR}/zundra.lib ${LIBDIR}/zundra.def
-       ${LIBDIR}/cmake/zundra/mingw-i686.cmake)
+       ${LIBDIR}/cmake/zundra/${TOOLCHAIN_NAME} ${LIBDIR}/cmake/zundra/mingw-comun.cmake)
 else()
   set(ext tar.gz)
   list(APPEND muestras ${LIBDIR}/libzundra.so)
 endif()
 file(GLOB archivos RELATIVE ${WORK} ${WORK}/*.${ext})
 list(LENGTH archivos n)
-if(NOT n EQUAL 1 OR NOT archivos MATCHES "^zundra-${VERSION}-[A-Za-z0-9_-]+\\.${ext}$")
-  message(FATAL_ERROR "cpack made [${archivos}], not one zundra-${VERSION}-<system>.${ext}")
+if(NOT n EQUAL 1 OR NOT archivos STREQUAL "zundra-${VERSION}-${SYSTEM}.${ext}")
+  message(FATAL_ERROR "cpack made [${archivos}], not one zundra-${VERSION}-${SYSTEM}.${ext}")
 endif()
 string(REGEX REPLACE "\\.${ext}$" "" raiz "${archivos}")
 ejecuta("listing ${archivos}" ${CMAKE_COMMAND} -E tar tf ${WORK}/${archivos})

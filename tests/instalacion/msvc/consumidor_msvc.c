@@ -1,7 +1,8 @@
-/* consumidor_msvc.c - a program for the Microsoft ABI (i686-pc-windows-msvc)
- * built against the installed headers and the installed Microsoft-format
- * import libraries (zundra.lib and its siblings'), with no C runtime: its
- * own entry point, kernel32 for the exit status and the messages.
+/* consumidor_msvc.c - a program for the Microsoft ABI (i686-pc-windows-msvc
+ * or x86_64-pc-windows-msvc) built against the installed headers and the
+ * installed Microsoft-format import libraries (zundra.lib and its
+ * siblings'), with no C runtime: its own entry point, kernel32 for the exit
+ * status and the messages.
  *
  * It calls into zundra and five siblings and checks each answer; the exit
  * status is 0 when every check holds, else the number of the first check

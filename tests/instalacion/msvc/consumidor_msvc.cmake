@@ -1,13 +1,15 @@
 # The installed package from a program of Microsoft's ABI: installs the
 # build BUILD into PREFIX with cmake --install --strip (the libraries as
-# released), builds consumidor_msvc.c with clang for i686-pc-windows-msvc
-# against the installed headers, links it with lld-link against the
-# installed .lib import libraries and a kernel32.lib made from
-# kernel32.def (no C runtime), and runs it through RUN from a folder that
+# released), builds consumidor_msvc.c with clang for TARGET
+# (i686-pc-windows-msvc or x86_64-pc-windows-msvc) against the installed
+# headers, links it with lld-link against the installed .lib import
+# libraries and a kernel32.lib made from kernel32.def (no C runtime;
+# undecorated for 64-bit Windows), and runs it through RUN from a folder that
 # holds only the program and the installed DLLs.  The program's exit
 # status names the first check that failed (see consumidor_msvc.c).
 #   BUILD PREFIX WORK SOURCE VERSION BINDIR LIBDIR INCLUDEDIR LIBRARIES
-#   CLANG LLD_LINK DLLTOOL RUN
+#   CLANG LLD_LINK DLLTOOL RUN TARGET MACHINE (llvm-dlltool's -m: i386 or
+#   i386:x86-64)
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../comun.cmake)
@@ -16,14 +18,23 @@ file(REMOVE_RECURSE ${PREFIX} ${WORK})
 file(MAKE_DIRECTORY ${WORK}/carpeta)
 ejecuta("cmake --install --strip" ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} --strip)
 
-ejecuta("llvm-dlltool (kernel32.lib)" ${DLLTOOL} -m i386 -k -d ${SOURCE}/kernel32.def
+# 64-bit Windows has one calling convention and undecorated names: the
+# decorations of kernel32.def are dropped there.
+set(def ${SOURCE}/kernel32.def)
+if(MACHINE STREQUAL "i386:x86-64")
+  file(READ ${def} texto)
+  string(REGEX REPLACE "@[0-9]+" "" texto "${texto}")
+  set(def ${WORK}/kernel32.def)
+  file(WRITE ${def} "${texto}")
+endif()
+ejecuta("llvm-dlltool (kernel32.lib)" ${DLLTOOL} -m ${MACHINE} -k -d ${def}
         -l ${WORK}/kernel32.lib)
 
 string(REPLACE "." ";" partes "${VERSION}")
 list(GET partes 0 v_mayor)
 list(GET partes 1 v_menor)
 list(GET partes 2 v_parche)
-ejecuta("compiling for the Microsoft ABI" ${CLANG} --target=i686-pc-windows-msvc -ffreestanding
+ejecuta("compiling for the Microsoft ABI" ${CLANG} --target=${TARGET} -ffreestanding
         -fno-stack-protector -O2 -std=c99 -Wall -Wextra -pedantic -Werror
         -I${PREFIX}/${INCLUDEDIR}/zundra "-DVERSION_ESPERADA=\"${VERSION}\""
         -DMAYOR_ESPERADO=${v_mayor} -DMENOR_ESPERADO=${v_menor} -DPARCHE_ESPERADO=${v_parche}

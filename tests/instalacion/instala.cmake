@@ -33,7 +33,7 @@ if(WINDOWS)
   list(APPEND esperados ${LIBDIR}/cmake/zundra/${toolchain_instalado}
        ${LIBDIR}/cmake/zundra/mingw-comun.cmake)
   string(REPLACE "." "\\." t "${toolchain_instalado}")
-  set(solo_windows "|${LIBDIR}/cmake/zundra/(${t}|mingw-comun\\.cmake)")
+  set(solo_windows "${LIBDIR}/cmake/zundra/(${t}|mingw-comun\\.cmake)")
 endif()
 foreach(lib IN LISTS LIBRARIES)
   list(APPEND esperados ${INCLUDEDIR}/zundra/${lib}.h ${LIBDIR}/pkgconfig/${lib}.pc)
@@ -52,8 +52,27 @@ endforeach()
 # Nothing but the libraries, what builds against them and the documents:
 # no test, tool or program is installed.
 file(GLOB_RECURSE instalados RELATIVE ${PREFIX} ${PREFIX}/*)
+# One pattern per kind of file: CMake's expressions hold at most nine groups.
+set(permitidos
+  "${INCLUDEDIR}/zundra/([a-z0-9]+|zundra_version)\\.h"
+  "${LIBDIR}/cmake/zundra/zundra[A-Za-z-]+\\.cmake"
+  "${LIBDIR}/pkgconfig/[a-z0-9]+\\.pc"
+  "${BINDIR}/[a-z0-9]+\\.dll"
+  "${LIBDIR}/(lib[a-z0-9]+\\.(dll\\.a|so[.0-9]*)|[a-z0-9]+\\.(def|lib))"
+  "${DOCDIR}/(README\\.md|LICENSE|CHANGELOG\\.md|docs/([a-z0-9]+|README)\\.md)"
+  "${DOCDIR}/examples/(inicio\\.c|genmuestra\\.c|muestra\\.txt|usa_muestra\\.c)"
+  "${DOCDIR}/examples/guia/(esquinas\\.txt|genesquinas\\.c|usa_esquinas\\.c|CMakeLists\\.txt|Makefile)")
+if(solo_windows)
+  list(APPEND permitidos "${solo_windows}")
+endif()
 foreach(f IN LISTS instalados)
-  if(NOT f MATCHES "^(${INCLUDEDIR}/zundra/([a-z0-9]+|zundra_version)\\.h|${LIBDIR}/cmake/zundra/zundra[A-Za-z-]+\\.cmake|${LIBDIR}/pkgconfig/[a-z0-9]+\\.pc|${BINDIR}/[a-z0-9]+\\.dll|${LIBDIR}/(lib[a-z0-9]+\\.(dll\\.a|so[.0-9]*)|[a-z0-9]+\\.(def|lib))|${DOCDIR}/(README\\.md|LICENSE|CHANGELOG\\.md|docs/([a-z0-9]+|README)\\.md|examples/(inicio\\.c|genmuestra\\.c|muestra\\.txt|usa_muestra\\.c|guia/(esquinas\\.txt|genesquinas\\.c|usa_esquinas\\.c|CMakeLists\\.txt|Makefile)))${solo_windows})$")
+  set(permitido FALSE)
+  foreach(patron IN LISTS permitidos)
+    if(f MATCHES "^(${patron})$")
+      set(permitido TRUE)
+    endif()
+  endforeach()
+  if(NOT permitido)
     message(FATAL_ERROR "installed and not expected: ${f}")
   endif()
 endforeach()

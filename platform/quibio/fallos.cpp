@@ -87,5 +87,6 @@ extern "C" void quibio_falla_en(const char *operacion, uint32_t n) {
       return;
     }
   }
-  QUIBIO_COMPRUEBA(false, "(operacion) es \"write\", \"flush\", \"rename\", \"alloc\" o \"tmpfile\"");
+  QUIBIO_COMPRUEBA(false,
+                   "(operacion) es \"write\", \"flush\", \"rename\", \"alloc\" o \"tmpfile\"");
 }

@@ -8,13 +8,13 @@
 #endif
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -69,12 +69,12 @@ struct lc_fichero {
   bool marcado = false;      // marked failed (lc_marca_fallo or a bad argument)
   bool fin_sistema = false;  // reading: the system reported the end
   std::unique_ptr<uint8_t[]> buf;
-  size_t ini = 0;              // reading: first unread byte in buf
-  size_t fin = 0;              // end of the bytes in buf (to read, or to write)
-  uint64_t tam = 0;            // reading: the size of the file when it was opened
-  uint64_t del_sistema = 0;    // reading: bytes received from the system
-  Ruta destino;                // writing: the file that closing replaces
-  Ruta temporal;               // writing: the temporary's name ("" while it has none)
+  size_t ini = 0;            // reading: first unread byte in buf
+  size_t fin = 0;            // end of the bytes in buf (to read, or to write)
+  uint64_t tam = 0;          // reading: the size of the file when it was opened
+  uint64_t del_sistema = 0;  // reading: bytes received from the system
+  Ruta destino;              // writing: the file that closing replaces
+  Ruta temporal;             // writing: the temporary's name ("" while it has none)
 #if defined(_WIN32)
   HANDLE h = INVALID_HANDLE_VALUE;  // writing: the temporary's handle (f owns it)
 #endif
@@ -263,7 +263,7 @@ std::mutex limpias_mutex;
 #if defined(_WIN32)
 std::set<std::wstring> limpias;  // folders already cleaned, full and in capitals
 #else
-std::set<std::pair<dev_t, ino_t>> limpias;
+std::set<std::pair<dev_t, ino_t> > limpias;
 #endif
 
 #if defined(_WIN32)
@@ -324,7 +324,6 @@ void limpia_carpeta(int dir_fd) {
 
 #if defined(_WIN32)
 
-
 bool es_conflicto(DWORD e) {
   return e == ERROR_SHARING_VIOLATION || e == ERROR_ACCESS_DENIED || e == ERROR_LOCK_VIOLATION ||
          e == ERROR_DELETE_PENDING;
@@ -382,9 +381,9 @@ bool abre_lectura(lc_fichero &f, Ruta ruta, std::string &motivo) {
   HANDLE h = INVALID_HANDLE_VALUE;
   espera_reemplazo(clave_de(ruta));
   DWORD e = con_reintentos([&]() -> DWORD {
-    h = CreateFileW(ruta.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                    nullptr);
+    h = CreateFileW(ruta.c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h != INVALID_HANDLE_VALUE) return 0;
     DWORD err = GetLastError();
     // A folder cannot be opened as a file: no use waiting.
@@ -591,7 +590,7 @@ bool abre_escritura(lc_fichero &f, Ruta destino, std::string &motivo) {
     motivo = "no queda un nombre temporal libre";
     return false;
   }
-  if (temporal.empty()) flock(fd, LOCK_EX);  // the mark, once it has a name
+  if (temporal.empty()) flock(fd, LOCK_EX);    // the mark, once it has a name
   if (existe) fchmod(fd, st.st_mode & 07777);  // the new file keeps the old one's permissions
   FILE *fp = fdopen(fd, "wb");
   if (fp == nullptr) {

@@ -368,10 +368,12 @@ quibsave *quibsave_registra_texto_editable(lc_fichero *fichero) {
       falla(c, __LINE__,
             "fundix: fichero de texto editable de %" PRIu64 " bytes, mayor que un registro",
             lc_bytes_restantes(fichero));
+      lc_marca_fallo(fichero);
       texto_prepara(c, nullptr, 0);
     } else if (c->propio == nullptr && pedido > 0) {
       falla(c, __LINE__, "fundix: sin memoria para leer el fichero de texto editable (%zu bytes)",
             pedido);
+      lc_marca_fallo(fichero);  // reported once: the bytes left are not reported again
       texto_prepara(c, nullptr, 0);
     } else if (c->propio == nullptr) {
       falla(c, __LINE__, "fundix: no se pudo leer el fichero de texto editable");

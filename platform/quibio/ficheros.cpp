@@ -967,7 +967,9 @@ qb_logico lc_fclose(lc_fichero *fichero) {
 qb_logico lc_fclose_al_final(lc_fichero *fichero) {
   if (!QUIBIO_NO_NULO(fichero)) return FALSO;
   try {
-    if (fichero->lectura) {
+    // A read marked failed was reported by whoever marked it: the bytes it
+    // left are not reported again.
+    if (fichero->lectura && !fichero->marcado) {
       if (fichero->ini == fichero->fin) rellena(*fichero);  // the file may be longer than it was
       uint64_t quedan = restantes(*fichero);
       if (quedan > 0) {

@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,7 +28,11 @@
 #include "zundra.h"
 
 #if !defined(_WIN32)
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace prueba {
@@ -383,6 +390,172 @@ TEST(Fallos, UnEnvioQueFalla) {
   }
   fichmem_destruye(&fm);
 }
+
+// ---- files that are not regular, and writers killed ---------------------
+
+bool llamado = false;
+void *lee_sin_llamar(quibsave *) {
+  llamado = true;
+  return nullptr;
+}
+
+// Number of the reads of nombre, by every record form, that did not give
+// NULL at once with one report of the file that cannot be opened.
+int lecturas_rechazadas_mal(const std::string &nombre, const char *motivo) {
+  int mal = 0;
+  for (int forma = 0; forma < 3; ++forma) {
+    CapturaInformes informes;
+    llamado = false;
+    void *r = forma == 0   ? fistruct_nousar_lee(nombre.c_str(), CIERTO, lee_sin_llamar)
+              : forma == 1 ? fistruct_nousar_lee(nombre.c_str(), FALSO, lee_sin_llamar)
+                           : fistruct_nousar_lee_texto_editable(nombre.c_str(), lee_sin_llamar);
+    auto vistos = informes.informes();
+    bool bien = r == nullptr && !llamado && vistos.size() == 1 &&
+                vistos[0].expresion.find("no se puede abrir \"" + nombre + "\"") == 0 &&
+                vistos[0].expresion.find(motivo) != std::string::npos;
+    if (!bien) {
+      std::fprintf(
+          stderr, "%s, form %d: %zu reports%s%s\n", nombre.c_str(), forma, vistos.size(),
+          vistos.empty() ? "" : ", first: ", vistos.empty() ? "" : vistos[0].expresion.c_str());
+      ++mal;
+    }
+  }
+  return mal;
+}
+
+// A record read of something that is not a regular file (an endless
+// device, a FIFO without a writer, a folder) is refused at the opening,
+// before anything can wait or read without end.  Natively each read runs
+// in a child process with a generous alarm, so that a hang fails.
+TEST(Fallos, LoQueNoEsUnFicheroNormalSeRechazaSinEsperar) {
+  const fs::path dir = fs::path("fallos") / "no_normales";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "carpeta");
+#if defined(_WIN32)
+  EXPECT_EQ(lecturas_rechazadas_mal("NUL", "no es un fichero normal"), 0);
+  EXPECT_EQ(lecturas_rechazadas_mal((dir / "carpeta").string(), "directory"), 0);
+#else
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string nombre;
+    const char *motivo;
+  } casos[] = {
+      {"/dev/zero", "no es un fichero normal (un dispositivo de caracteres)"},
+      {"/dev/urandom", "no es un fichero normal (un dispositivo de caracteres)"},
+      {fifo, "no es un fichero normal (una tuberia FIFO)"},
+      {(dir / "carpeta").string(), "Is a directory"},
+  };
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.nombre);
+    pid_t hijo = fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+      alarm(60);
+      _exit(lecturas_rechazadas_mal(c.nombre, c.motivo));
+    }
+    int estado = 0;
+    ASSERT_EQ(waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFEXITED(estado)) << "the read hung or crashed (status " << estado << ")";
+    EXPECT_EQ(WEXITSTATUS(estado), 0) << "reads not refused at once";
+  }
+#endif
+}
+
+#if !defined(_WIN32)
+// What a temporary's name looks like (siblings/quibio.h).
+bool es_temporal(const std::string &n) {
+  return n.size() > 23 && n[0] == '.' && n.compare(n.size() - 4, 4, ".tmp") == 0 &&
+         n.compare(n.size() - 23, 3, ".zq") == 0;
+}
+
+size_t temporales_en(const fs::path &dir) {
+  size_t n = 0;
+  for (const auto &f : ficheros_en(dir)) n += es_temporal(f) ? 1 : 0;
+  return n;
+}
+
+// A record of 4 MiB whose content follows from its number.
+struct Numerado {
+  std::vector<unsigned char> bloque;
+  Ejemplo e;
+  explicit Numerado(int32_t numero) : bloque(4u << 20) {
+    for (size_t i = 0; i < bloque.size(); ++i) {
+      bloque[i] = static_cast<unsigned char>(i * 13 + static_cast<size_t>(numero));
+    }
+    e.r.i32 = numero;
+    e.r.bloque = bloque.data();
+    e.r.num_bloque = static_cast<uint32_t>(bloque.size());
+  }
+};
+
+// Writes record number in a child process; with sin_nombre false the
+// temporary is named from the start (as on a file system without
+// O_TMPFILE).  The child's pid.
+pid_t graba_en_hijo(const std::string &nombre, int32_t numero, bool anonimo) {
+  pid_t hijo = fork();
+  if (hijo == 0) {
+    Numerado n(numero);
+    if (!anonimo) quibio_falla_en("tmpfile", 1);
+    fistruct_nousar_graba(&n.e.r, nombre.c_str(), graba_registro);
+    _exit(0);
+  }
+  return hijo;
+}
+
+// A writer killed with SIGKILL at random points of a 4 MiB write, 40
+// rounds, half with an unnamed temporary and half with a named one: the
+// target always reads back whole as the old record or the new one, and
+// after the next complete write (another process) no temporary is left.
+// Where the kill lands changes only how many temporaries the rounds
+// leave, which is counted and printed, never checked.
+TEST(Fallos, UnEscritorMatadoDejaElViejoOElNuevo) {
+  const fs::path dir = fs::path("fallos") / "matados";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string nombre = (dir / "registro.bin").string();
+  // The first record, and how long a whole write takes, to aim the kills.
+  auto inicio = std::chrono::steady_clock::now();
+  pid_t h = graba_en_hijo(nombre, 0, true);
+  int estado = 0;
+  ASSERT_EQ(waitpid(h, &estado, 0), h);
+  ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+  auto dura = std::chrono::steady_clock::now() - inicio;
+  std::mt19937 azar(1234);
+  int32_t en_disco = 0;
+  size_t dejados = 0;
+  for (int32_t ronda = 1; ronda <= 40; ++ronda) {
+    SCOPED_TRACE("round " + std::to_string(ronda));
+    h = graba_en_hijo(nombre, ronda, ronda % 2 == 0);
+    std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::microseconds>(dura) *
+                                (azar() % 1200) / 1000);
+    kill(h, SIGKILL);
+    ASSERT_EQ(waitpid(h, &estado, 0), h);
+    dejados += temporales_en(dir);
+    {
+      CapturaInformes informes;
+      void *r = fistruct_nousar_lee(nombre.c_str(), CIERTO, lee_registro);
+      ASSERT_NE(r, nullptr) << "the target does not read back";
+      int32_t leido_num = static_cast<Registro *>(r)->i32;
+      std::string encoding = leido(r);
+      EXPECT_TRUE(leido_num == en_disco || leido_num == ronda) << leido_num;
+      Numerado esperado(leido_num);
+      EXPECT_EQ(encoding, encoding_de(esperado.e.r)) << "not a whole record";
+      EXPECT_EQ(informes.cuantos(), 0u);
+      en_disco = leido_num;
+    }
+    // The next write, by another process, leaves no temporary.
+    h = graba_en_hijo(nombre, -ronda, true);
+    ASSERT_EQ(waitpid(h, &estado, 0), h);
+    ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+    en_disco = -ronda;
+    EXPECT_EQ(temporales_en(dir), 0u);
+    EXPECT_EQ(ficheros_en(dir), std::vector<std::string>{"registro.bin"});
+  }
+  std::printf("temporaries left by the 40 killed writers, each removed by the next write: %zu\n",
+              dejados);
+}
+#endif
 
 }  // namespace
 }  // namespace prueba

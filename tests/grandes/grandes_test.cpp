@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -468,6 +469,95 @@ TEST(Grandes, UnaLongitudAnunciadaNoReservaMemoria) {
                 c.enviado * 2 / kMiB + 16);
   }
 }
+
+// ---- a text record the size of the 32-bit limit ------------------------
+
+// An editable text file of exactly n bytes: one string field of 'a's.
+void texto_de_tamano(const char *nombre, uint64_t n) {
+  std::FILE *f = std::fopen(nombre, "wb");
+  std::string bloque(1 << 20, 'a');
+  std::fputs("t = \"", f);
+  uint64_t resto = n - 7;
+  while (resto > 0) {
+    size_t trozo = resto < bloque.size() ? static_cast<size_t>(resto) : bloque.size();
+    std::fwrite(bloque.data(), 1, trozo, f);
+    resto -= trozo;
+  }
+  std::fputs("\"\n", f);
+  std::fclose(f);
+}
+
+void *lee_t(quibsave *c) {
+  char *t = nullptr;
+  quibsave_cadena(c, "t", &t);
+  return t;
+}
+
+#if !defined(_WIN32) && !defined(GRANDES_SIN_MEDIDA)
+// Limits this process's address space to what it uses now plus extra.
+void limita_memoria(uint64_t extra) {
+  FILE *f = std::fopen("/proc/self/status", "r");
+  char linea[256];
+  unsigned long kib = 0;
+  while (f != nullptr && std::fgets(linea, sizeof linea, f) != nullptr) {
+    if (std::sscanf(linea, "VmSize: %lu kB", &kib) == 1) break;
+  }
+  if (f != nullptr) std::fclose(f);
+  rlimit l{};
+  l.rlim_cur = l.rlim_max = kib * 1024ull + extra;
+  setrlimit(RLIMIT_AS, &l);
+}
+#endif
+
+constexpr uint64_t kTexto = 256 * kMiB + 153;
+
+// 256 MiB and 153 bytes of text: the read takes one buffer of the file's
+// size, so it fits in a 32-bit process (natively, in an address space
+// limited to the buffer, the string read and a quarter more); doubling
+// past 256 MiB would not.
+TEST(Grandes, RegistroDeTextoEnUnaSolaReserva) {
+  espera_bien(ejecuta([] {
+                const char *nombre = "grandes_texto.txt";
+                texto_de_tamano(nombre, kTexto);
+#if !defined(_WIN32) && !defined(GRANDES_SIN_MEDIDA)
+                limita_memoria(kTexto * 9 / 4);
+#endif
+                CapturaInformes informes;
+                char *t = static_cast<char *>(fistruct_nousar_lee_texto_editable(nombre, lee_t));
+                std::remove(nombre);
+                std::string error;
+                if (t == nullptr || std::strlen(t) != kTexto - 7) error = "not read whole";
+                if (t != nullptr) quibstr_destruye(&t);
+                if (informes.cuantos() != 0) error += " reports: " + informes.expresiones()[0];
+                return error;
+              }),
+              kTexto * 3 / kMiB);
+}
+
+#if !defined(_WIN32) && !defined(GRANDES_SIN_MEDIDA)
+// When even that buffer cannot be had, the report says so, with its size.
+TEST(Grandes, SinMemoriaParaElTextoSeDiceConSuTamano) {
+  espera_bien(ejecuta([] {
+                const char *nombre = "grandes_texto_sin_memoria.txt";
+                texto_de_tamano(nombre, kTexto);
+                limita_memoria(kTexto / 2);
+                CapturaInformes informes;
+                void *t = fistruct_nousar_lee_texto_editable(nombre, lee_t);
+                std::remove(nombre);
+                std::string error;
+                if (t != nullptr) error = "read with too little memory";
+                auto e = informes.expresiones();
+                if (e.size() != 1 ||
+                    e[0].find("sin memoria para leer el fichero de texto editable (" +
+                              std::to_string(kTexto + 1) + " bytes)") == std::string::npos) {
+                  error += " reports:";
+                  for (const auto &x : e) error += " [" + x + "]";
+                }
+                return error;
+              }),
+              kTexto / kMiB);
+}
+#endif
 
 }  // namespace
 }  // namespace prueba

@@ -133,9 +133,10 @@ std::mutex reemplazos_mutex;
 std::condition_variable reemplazos_fin;
 std::map<std::wstring, int> reemplazos;
 
-void espera_reemplazo(const std::wstring &clave) {
+void espera_reemplazo(const std::wstring &ruta) {
   std::unique_lock<std::mutex> cerrojo(reemplazos_mutex);
-  if (reemplazos.empty()) return;
+  if (reemplazos.empty()) return;  // the usual case: no name to work out
+  const std::wstring clave = clave_de(ruta);
   reemplazos_fin.wait_for(cerrojo, std::chrono::milliseconds(kEsperaMs),
                           [&] { return reemplazos.find(clave) == reemplazos.end(); });
 }
@@ -379,7 +380,7 @@ bool abre_lectura(lc_fichero &f, Ruta ruta, std::string &motivo) {
   // Read, write and delete sharing: a reader never blocks a writer's
   // replacement nor another reader.
   HANDLE h = INVALID_HANDLE_VALUE;
-  espera_reemplazo(clave_de(ruta));
+  espera_reemplazo(ruta);
   DWORD e = con_reintentos([&]() -> DWORD {
     h = CreateFileW(ruta.c_str(), GENERIC_READ,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -27,7 +28,9 @@
 #include "soporte.h"
 #include "zundra.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -462,8 +465,7 @@ TEST(Fallos, LoQueNoEsUnFicheroNormalSeRechazaSinEsperar) {
 #endif
 }
 
-#if !defined(_WIN32)
-// What a temporary's name looks like (siblings/quibio.h).
+// What a temporary's name looks like (quibio.h).
 bool es_temporal(const std::string &n) {
   return n.size() > 23 && n[0] == '.' && n.compare(n.size() - 4, 4, ".tmp") == 0 &&
          n.compare(n.size() - 23, 3, ".zq") == 0;
@@ -489,26 +491,108 @@ struct Numerado {
   }
 };
 
-// Writes record number in a child process; with sin_nombre false the
-// temporary is named from the start (as on a file system without
-// O_TMPFILE).  The child's pid.
-pid_t graba_en_hijo(const std::string &nombre, int32_t numero, bool anonimo) {
-  pid_t hijo = fork();
-  if (hijo == 0) {
-    Numerado n(numero);
-    if (!anonimo) quibio_falla_en("tmpfile", 1);
-    fistruct_nousar_graba(&n.e.r, nombre.c_str(), graba_registro);
-    _exit(0);
-  }
-  return hijo;
+// Writes record numero to nombre; with anonimo false the temporary is
+// named from the start (Linux: as on a file system without O_TMPFILE).
+void graba_numerado(const std::string &nombre, int32_t numero, bool anonimo) {
+  Numerado n(numero);
+  if (!anonimo) quibio_falla_en("tmpfile", 1);
+  fistruct_nousar_graba(&n.e.r, nombre.c_str(), graba_registro);
 }
 
-// A writer killed with SIGKILL at random points of a 4 MiB write, 40
-// rounds, half with an unnamed temporary and half with a named one: the
-// target always reads back whole as the old record or the new one, and
-// after the next complete write (another process) no temporary is left.
-// Where the kill lands changes only how many temporaries the rounds
-// leave, which is counted and printed, never checked.
+#if defined(_WIN32)
+// The same program started as a writer (Escritor below): it writes the
+// record that ZUNDRA_ESCRITOR names ("number name") and ends, before any
+// test runs.
+const bool kEsEscritor = [] {
+  char orden[1024];
+  DWORD n = GetEnvironmentVariableA("ZUNDRA_ESCRITOR", orden, sizeof orden);
+  if (n == 0 || n >= sizeof orden) return false;
+  char *resto = nullptr;
+  long numero = std::strtol(orden, &resto, 10);
+  graba_numerado(resto + 1, static_cast<int32_t>(numero), true);
+  ExitProcess(0);
+}();
+#endif
+
+// A child process that writes one record and ends, unless it is killed
+// first (SIGKILL; TerminateProcess on Windows).
+class Escritor {
+ public:
+  Escritor(const std::string &nombre, int32_t numero, bool anonimo) {
+#if defined(_WIN32)
+    (void)anonimo;
+    char programa[MAX_PATH];
+    GetModuleFileNameA(nullptr, programa, MAX_PATH);
+    std::string orden = std::to_string(numero) + " " + nombre;
+    SetEnvironmentVariableA("ZUNDRA_ESCRITOR", orden.c_str());
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::string linea = std::string("\"") + programa + "\"";
+    if (CreateProcessA(programa, linea.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                       &pi)) {
+      proceso_ = pi.hProcess;
+      CloseHandle(pi.hThread);
+    }
+    SetEnvironmentVariableA("ZUNDRA_ESCRITOR", nullptr);
+#else
+    pid_ = fork();
+    if (pid_ == 0) {
+      graba_numerado(nombre, numero, anonimo);
+      _exit(0);
+    }
+#endif
+  }
+  ~Escritor() {
+#if defined(_WIN32)
+    if (proceso_ != nullptr) CloseHandle(proceso_);
+#endif
+  }
+  Escritor(const Escritor &) = delete;
+  Escritor &operator=(const Escritor &) = delete;
+
+  bool empezado() const {
+#if defined(_WIN32)
+    return proceso_ != nullptr;
+#else
+    return pid_ > 0;
+#endif
+  }
+  void mata() {
+#if defined(_WIN32)
+    TerminateProcess(proceso_, 9);
+#else
+    kill(pid_, SIGKILL);
+#endif
+  }
+  // Waits for the end; true when the child ended by itself, with success.
+  bool espera() {
+#if defined(_WIN32)
+    DWORD codigo = 1;
+    WaitForSingleObject(proceso_, INFINITE);
+    GetExitCodeProcess(proceso_, &codigo);
+    return codigo == 0;
+#else
+    int estado = 0;
+    waitpid(pid_, &estado, 0);
+    return WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
+#endif
+  }
+
+ private:
+#if defined(_WIN32)
+  HANDLE proceso_ = nullptr;
+#else
+  pid_t pid_ = -1;
+#endif
+};
+
+// A writer killed at random points of a 4 MiB write, 40 rounds (on Linux
+// half with an unnamed temporary and half with a named one): the target
+// always reads back whole as the old record or the new one, and after the
+// next complete write (another process) no temporary is left.  Where the
+// kill lands changes only how many temporaries the rounds leave, which is
+// counted and printed, never checked.
 TEST(Fallos, UnEscritorMatadoDejaElViejoOElNuevo) {
   const fs::path dir = fs::path("fallos") / "matados";
   fs::remove_all(dir);
@@ -516,21 +600,25 @@ TEST(Fallos, UnEscritorMatadoDejaElViejoOElNuevo) {
   const std::string nombre = (dir / "registro.bin").string();
   // The first record, and how long a whole write takes, to aim the kills.
   auto inicio = std::chrono::steady_clock::now();
-  pid_t h = graba_en_hijo(nombre, 0, true);
-  int estado = 0;
-  ASSERT_EQ(waitpid(h, &estado, 0), h);
-  ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+  {
+    Escritor primero(nombre, 0, true);
+    ASSERT_TRUE(primero.empezado());
+    ASSERT_TRUE(primero.espera());
+  }
   auto dura = std::chrono::steady_clock::now() - inicio;
   std::mt19937 azar(1234);
   int32_t en_disco = 0;
   size_t dejados = 0;
   for (int32_t ronda = 1; ronda <= 40; ++ronda) {
     SCOPED_TRACE("round " + std::to_string(ronda));
-    h = graba_en_hijo(nombre, ronda, ronda % 2 == 0);
-    std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::microseconds>(dura) *
-                                (azar() % 1200) / 1000);
-    kill(h, SIGKILL);
-    ASSERT_EQ(waitpid(h, &estado, 0), h);
+    {
+      Escritor matado(nombre, ronda, ronda % 2 == 0);
+      ASSERT_TRUE(matado.empezado());
+      std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::microseconds>(dura) *
+                                  (azar() % 1200) / 1000);
+      matado.mata();
+      matado.espera();
+    }
     dejados += temporales_en(dir);
     {
       CapturaInformes informes;
@@ -545,9 +633,11 @@ TEST(Fallos, UnEscritorMatadoDejaElViejoOElNuevo) {
       en_disco = leido_num;
     }
     // The next write, by another process, leaves no temporary.
-    h = graba_en_hijo(nombre, -ronda, true);
-    ASSERT_EQ(waitpid(h, &estado, 0), h);
-    ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+    {
+      Escritor siguiente(nombre, -ronda, true);
+      ASSERT_TRUE(siguiente.empezado());
+      ASSERT_TRUE(siguiente.espera());
+    }
     en_disco = -ronda;
     EXPECT_EQ(temporales_en(dir), 0u);
     EXPECT_EQ(ficheros_en(dir), std::vector<std::string>{"registro.bin"});
@@ -555,7 +645,6 @@ TEST(Fallos, UnEscritorMatadoDejaElViejoOElNuevo) {
   std::printf("temporaries left by the 40 killed writers, each removed by the next write: %zu\n",
               dejados);
 }
-#endif
 
 }  // namespace
 }  // namespace prueba

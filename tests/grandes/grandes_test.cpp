@@ -12,6 +12,7 @@
 // the results are checked; the frame at the limit runs natively only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +21,9 @@
 #include <thread>
 #include <vector>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -493,35 +496,83 @@ void *lee_t(quibsave *c) {
   return t;
 }
 
-#if !defined(_WIN32) && !defined(GRANDES_SIN_MEDIDA)
-// Limits this process's address space to what it uses now plus extra.
-void limita_memoria(uint64_t extra) {
-  FILE *f = std::fopen("/proc/self/status", "r");
-  char linea[256];
-  unsigned long kib = 0;
-  while (f != nullptr && std::fgets(linea, sizeof linea, f) != nullptr) {
-    if (std::sscanf(linea, "VmSize: %lu kB", &kib) == 1) break;
+#if defined(_WIN32)
+// Takes the process's free address space in reservations of 16 MiB and
+// gives back one run of them, of at least extra bytes: what a 32-bit
+// process with no more room looks like.  Memory is not committed; the
+// reservations end with the object.
+class Limite {
+ public:
+  explicit Limite(uint64_t extra) {
+    const size_t trozo = 16 << 20;
+    while (void *p = VirtualAlloc(nullptr, trozo, MEM_RESERVE, PAGE_NOACCESS)) {
+      trozos_.push_back(static_cast<char *>(p));
+    }
+    std::sort(trozos_.begin(), trozos_.end());
+    const size_t hacen_falta = static_cast<size_t>((extra + trozo - 1) / trozo);
+    for (size_t i = 0, seguidos = 1; i + 1 < trozos_.size(); ++i) {
+      seguidos = trozos_[i + 1] == trozos_[i] + trozo ? seguidos + 1 : 1;
+      if (seguidos == hacen_falta) {
+        for (size_t k = i + 2 - hacen_falta; k <= i + 1; ++k) {
+          VirtualFree(trozos_[k], 0, MEM_RELEASE);
+          trozos_[k] = nullptr;
+        }
+        return;
+      }
+    }
+    libera();  // no run long enough: no limit
   }
-  if (f != nullptr) std::fclose(f);
-  rlimit l{};
-  l.rlim_cur = l.rlim_max = kib * 1024ull + extra;
-  setrlimit(RLIMIT_AS, &l);
-}
+  ~Limite() { libera(); }
+  Limite(const Limite &) = delete;
+  Limite &operator=(const Limite &) = delete;
+
+ private:
+  void libera() {
+    for (char *p : trozos_) {
+      if (p != nullptr) VirtualFree(p, 0, MEM_RELEASE);
+    }
+    trozos_.clear();
+  }
+  std::vector<char *> trozos_;
+};
+#elif !defined(GRANDES_SIN_MEDIDA)
+// Limits this process's address space to what it uses now plus extra
+// (the case runs in a child process of its own).
+class Limite {
+ public:
+  explicit Limite(uint64_t extra) {
+    FILE *f = std::fopen("/proc/self/status", "r");
+    char linea[256];
+    unsigned long kib = 0;
+    while (f != nullptr && std::fgets(linea, sizeof linea, f) != nullptr) {
+      if (std::sscanf(linea, "VmSize: %lu kB", &kib) == 1) break;
+    }
+    if (f != nullptr) std::fclose(f);
+    rlimit l{};
+    l.rlim_cur = l.rlim_max = kib * 1024ull + extra;
+    setrlimit(RLIMIT_AS, &l);
+  }
+};
+#else
+// Sanitizers reserve their shadow memory: no limit there.
+class Limite {
+ public:
+  explicit Limite(uint64_t) {}
+};
 #endif
 
 constexpr uint64_t kTexto = 256 * kMiB + 153;
 
 // 256 MiB and 153 bytes of text: the read takes one buffer of the file's
-// size, so it fits in a 32-bit process (natively, in an address space
-// limited to the buffer, the string read and a quarter more); doubling
-// past 256 MiB would not.
+// size, so it fits in an address space with room for the buffer, the
+// string read and a quarter more (natively under a limit of the address
+// space, under wine in one hole left in it, as a 32-bit process that
+// has no more room); doubling past 256 MiB would not fit.
 TEST(Grandes, RegistroDeTextoEnUnaSolaReserva) {
   espera_bien(ejecuta([] {
                 const char *nombre = "grandes_texto.txt";
                 texto_de_tamano(nombre, kTexto);
-#if !defined(_WIN32) && !defined(GRANDES_SIN_MEDIDA)
-                limita_memoria(kTexto * 9 / 4);
-#endif
+                Limite limite(kTexto * 9 / 4);
                 CapturaInformes informes;
                 char *t = static_cast<char *>(fistruct_nousar_lee_texto_editable(nombre, lee_t));
                 std::remove(nombre);
@@ -534,13 +585,13 @@ TEST(Grandes, RegistroDeTextoEnUnaSolaReserva) {
               kTexto * 3 / kMiB);
 }
 
-#if !defined(_WIN32) && !defined(GRANDES_SIN_MEDIDA)
+#if !defined(GRANDES_SIN_MEDIDA)
 // When even that buffer cannot be had, the report says so, with its size.
 TEST(Grandes, SinMemoriaParaElTextoSeDiceConSuTamano) {
   espera_bien(ejecuta([] {
                 const char *nombre = "grandes_texto_sin_memoria.txt";
                 texto_de_tamano(nombre, kTexto);
-                limita_memoria(kTexto / 2);
+                Limite limite(kTexto / 2);
                 CapturaInformes informes;
                 void *t = fistruct_nousar_lee_texto_editable(nombre, lee_t);
                 std::remove(nombre);

@@ -819,21 +819,25 @@ DWORD renombra_windows(lc_fichero &f) {
   auto *info = reinterpret_cast<InfoRenombrado *>(memoria.get());
   info->bytes_nombre = static_cast<DWORD>(destino.size() * sizeof(WCHAR));
   std::memcpy(info->nombre, destino.c_str(), (destino.size() + 1) * sizeof(WCHAR));
-  DWORD e = 0;
-  info->opciones = kRenombraReemplaza | kRenombraPosix;
-  if (!SetFileInformationByHandle(f.h, static_cast<FILE_INFO_BY_HANDLE_CLASS>(kClaseRenombradoEx),
-                                  info, static_cast<DWORD>(bytes))) {
-    e = GetLastError();
-    if (no_admitido(e)) {
-      Reemplazo en_curso(clave_de(f.destino));
-      info->opciones = 0;
-      info->reemplaza = TRUE;
-      e = con_reintentos([&]() -> DWORD {
-        return SetFileInformationByHandle(f.h, FileRenameInfo, info, static_cast<DWORD>(bytes))
-                   ? 0
-                   : GetLastError();
-      });
-    }
+  // A conflict is waited out here too: a program that holds the target
+  // without delete sharing blocks even this rename.
+  DWORD e = con_reintentos([&]() -> DWORD {
+    info->opciones = kRenombraReemplaza | kRenombraPosix;
+    return SetFileInformationByHandle(f.h,
+                                      static_cast<FILE_INFO_BY_HANDLE_CLASS>(kClaseRenombradoEx),
+                                      info, static_cast<DWORD>(bytes))
+               ? 0
+               : GetLastError();
+  });
+  if (no_admitido(e)) {
+    Reemplazo en_curso(clave_de(f.destino));
+    info->opciones = 0;
+    info->reemplaza = TRUE;
+    e = con_reintentos([&]() -> DWORD {
+      return SetFileInformationByHandle(f.h, FileRenameInfo, info, static_cast<DWORD>(bytes))
+                 ? 0
+                 : GetLastError();
+    });
   }
   std::fclose(f.f);
   f.f = nullptr;

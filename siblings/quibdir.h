@@ -10,7 +10,11 @@
  * ".profile", has no extension; "a." has the empty extension); the base
  * name is the file name without that dot and extension.  Nothing else of
  * the path is interpreted: "\\server\share\x.c" is the directory
- * "\\server\share\" and the file "x.c".
+ * "\\server\share\" and the file "x.c".  The file siblings read a name the same
+ * way when they open, create, rename or remove a file (quibio, quibtxt,
+ * the temporaries of a replacing write) and so do the file dates below:
+ * on Linux "\" is a separator there too, so what cdir_makepath composes
+ * opens where its parts say.
  *
  * Extensions are compared without regard to ASCII letter case, and a
  * leading dot on either side is ignored: "H", ".h" and "h" are the same
@@ -99,8 +103,9 @@ QB_API int64_t timefich_time_t_de_fecha(int32_t fecha);
 
 /* The modification date of the file (or directory) named nombre, rounded
  * down to the tick, or 0 when it cannot be read or lies outside the range.
- * nombre goes to the operating system as it stands: the ANSI code page on
- * Windows (GetFileAttributesExA), the bytes of the name on Linux (stat). */
+ * nombre goes to the operating system in the ANSI code page on Windows
+ * (GetFileAttributesExA), as its bytes on Linux (stat), where "\" is read
+ * as "/" and a name with a drive prefix gives 0. */
 QB_API int32_t timefich_fecha_de_fichero(const char *nombre);
 
 /* Sets the modification time of the file (or directory) named nombre to

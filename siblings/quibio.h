@@ -2,8 +2,12 @@
  * quibio.h - files and memory files.
  *
  * Files (lc_fichero) are opened by a wide name: real UTF-16 names on
- * Windows (_wfopen), UTF-8 names on Linux (a lone surrogate becomes
- * U+FFFD there).  Modes, exactly: "rb" and "rt" read an existing file;
+ * Windows, UTF-8 names on Linux (a lone surrogate becomes U+FFFD there).
+ * A name is a Windows path on both systems, as for quibdir's name
+ * functions: "\" separates folders as "/" does, so "out\x.h" opens
+ * out/x.h on Linux too; a name that ends in a separator (or is a bare
+ * drive, "c:") is refused, and so is, on Linux, a name with a drive
+ * prefix ("c:\x.h"), which names nothing there.  Modes, exactly: "rb" and "rt" read an existing file;
  * "w+b" and "w+t" write a file that replaces its target (created when
  * missing).  Any other mode is reported and gives NULL.  Text mode reads
  * CR LF as LF (a CR not followed by LF stays) and writes LF as it is, on
@@ -12,19 +16,53 @@
  * long reads and writes go straight between the caller's memory and the
  * system.
  *
+ * Only regular files are read: a folder, a device (/dev/zero, NUL), a
+ * FIFO or pipe, a socket is refused with a report at the opening, which
+ * never waits (Linux opens without blocking and looks at what it opened
+ * before reading anything), so no read blocks or runs without end.  A
+ * record is read from a file on disk, not from a stream.
+ *
  * Atomic replacement: a file opened for writing is written to a temporary
- * beside its target (same folder, named "." + the target's name + a
- * unique suffix + ".tmp", created exclusively); closing it flushes the
- * temporary to disk (fflush, then fsync or FlushFileBuffers) and renames
- * it over the target (rename; MoveFileExW with MOVEFILE_REPLACE_EXISTING
- * | MOVEFILE_WRITE_THROUGH), so a reader sees either the old file or the
- * new one whole.  When a write failed, or the file was marked failed
- * (lc_marca_fallo, as a registration context does when it meets an
- * error), closing removes the temporary and the old file stays untouched.
- * As with "w+", opening for writing fails when the target is a folder or
- * is read-only (on Linux also when it is not a regular file); a
- * replacement keeps the old file's permissions (Linux), and a symbolic
- * link keeps pointing at the file it named, which is the one replaced.
+ * beside its target; closing it flushes the temporary to disk (fflush,
+ * then fsync or FlushFileBuffers) and renames it over the target, so a
+ * reader sees either the old file or the new one whole.  When a write
+ * failed, or the file was marked failed (lc_marca_fallo, as a
+ * registration context does when it meets an error), closing removes the
+ * temporary and the old file stays untouched.  As with "w+", opening for
+ * writing fails when the target is a folder or is read-only (on Linux
+ * also when it is not a regular file); a replacement keeps the old file's
+ * permissions (Linux).  A symbolic link (Linux) keeps pointing at the
+ * file it names, which is the one replaced, or created when the link
+ * dangles, as "w+" creates it; a loop of links is refused with a report.
+ *
+ * Temporaries: named "." + the target's name (its first 64 bytes or
+ * UTF-16 units) + ".zq" + 16 lower-case hexadecimal digits of a random
+ * number from the system's source + ".tmp", for example
+ * ".datos.bin.zq3f0c9a7e5b21d804.tmp", created exclusively (O_EXCL,
+ * CREATE_NEW) and named anew on a collision, so names planted in advance
+ * cannot refuse a write.  While its writer lives a temporary carries a
+ * mark: an exclusive flock on Linux, on Windows the writer's handle,
+ * opened without delete sharing.  On Linux the temporary is first made
+ * without a name (O_TMPFILE, where the file system has it) and named with
+ * linkat just before the rename, so a writer killed before then leaves
+ * nothing.  The first replacement of a process in a folder removes that
+ * folder's temporaries whose mark is gone (left by a writer that died),
+ * once per folder and process; other names are never touched.
+ *
+ * Windows: every file is opened with read, write and delete sharing, so a
+ * reader never blocks a replacement nor another reader.  The rename uses
+ * POSIX semantics where the system has them (SetFileInformationByHandle,
+ * FileRenameInfoEx, FILE_RENAME_FLAG_POSIX_SEMANTICS |
+ * FILE_RENAME_FLAG_REPLACE_IF_EXISTS: Windows 10 1709 and later, NTFS):
+ * readers that hold the old file keep it.  Where the call is refused
+ * (older Windows, FAT, network shares, wine), the classic rename
+ * (FileRenameInfo through the temporary's handle, else MoveFileExW) fails
+ * while any handle of the target is open; such a conflict (sharing
+ * violation, access denied) is retried for up to 5 seconds, and so is a
+ * reader's opening that meets a replacement in progress; readers of the
+ * same process wait for a replacement of that target before they open
+ * it.  Only when the time is up is the failure reported.  Several writers
+ * of one target leave one whole record of one of them.
  *
  * The closing at the end (lc_fclose_al_final) is the plain closing plus a
  * check that the work on the file ended where the file ends: for a file
@@ -33,8 +71,9 @@
  * are reported together, once, as
  *   quedan <n> bytes sin leer en "<name>", desde el byte <offset>
  * (or "desde la linea <n>" when the reader said so; offsets count from
- * the first byte of the file), and make the closing fail.  For a file
- * written, it is the plain closing.  The plain closing never looks.
+ * the first byte of the file), and make the closing fail; on a file
+ * marked failed they are not reported again, and the closing fails.  For
+ * a file written, it is the plain closing.  The plain closing never looks.
  *
  * Memory files (fichmem) hold bytes in memory, grow as they are written
  * (the capacity doubles: appends cost amortised constant time per byte;
@@ -206,7 +245,10 @@ QB_API qb_logico fichmem_nousar_fija_longitud(fichmem *fm, uint32_t longitud);
  *   "flush"  - the flush to disk at the closing of a written file;
  *   "rename" - the rename of the temporary over the target at closing;
  *   "alloc"  - a growth of a memory file's storage (fichmem_escribe,
- *              fichmem_crea_de_bytes).
+ *              fichmem_crea_de_bytes);
+ *   "tmpfile" - the unnamed temporary of a file opened for writing
+ *              (Linux, O_TMPFILE): it is refused, as by a file system
+ *              without it, and the temporary is named from the start.
  * A failed write, flush or rename makes the closing remove the temporary
  * and report, as a real failure would; a failed growth makes the call
  * give 0 (NULL).  Counting is process-wide.  An unknown name is reported

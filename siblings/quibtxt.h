@@ -41,6 +41,10 @@ typedef struct ctxt_escritor ctxt_escritor;
 typedef void (*ctxt_func_escribe)(const char *texto, ctxt_escritor *escritor);
 
 /* A writer over a new file named nombre (narrow; replaced if it exists).
+ * nombre is a Windows path, as in quibio.h: "\" separates folders on
+ * Linux too ("out\x.h" writes out/x.h), and a name that ends in a
+ * separator or, on Linux, has a drive prefix is refused, reported as
+ * fopen("nombre", "wb") != NULL: and the reason.
  * fin_crlf 1 ends lines with CR LF (any other value: LF).  NULL when the
  * file cannot be created, reported once with the expression naming the
  * file and then ": " and the system's reason, strerror(errno):

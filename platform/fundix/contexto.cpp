@@ -72,20 +72,31 @@ bool cierre_correcto(quibsave *c) {
   return !c->error;
 }
 
-// Reads the rest of a file into memory, growing as bytes arrive, hinted by
-// the bytes the file says remain.  nullptr after a read error.
-uint8_t *lee_todo(lc_fichero *f, size_t *n) {
+// Reads the rest of a file into memory: one buffer of the size the file
+// has left (and a byte, to see the end), grown only if the file grew.
+// nullptr after a read error, or with *pedido the size asked when memory
+// ran out.
+uint8_t *lee_todo(lc_fichero *f, size_t *n, size_t *pedido) {
   uint64_t quedan = lc_bytes_restantes(f);
-  size_t cap = quedan < (uint64_t{1} << 20) ? static_cast<size_t>(quedan) + 1 : size_t{1} << 20;
+  *pedido = 0;
+  if (quedan >= kMaxRegistro) {
+    *pedido = SIZE_MAX;  // more than a record may hold
+    return nullptr;
+  }
+  size_t cap = static_cast<size_t>(quedan) + 1;
   size_t len = 0;
   uint8_t *d = static_cast<uint8_t *>(std::malloc(cap));
-  if (d == nullptr) return nullptr;
+  if (d == nullptr) {
+    *pedido = cap;
+    return nullptr;
+  }
   for (;;) {
     if (len == cap) {
       uint8_t *nd =
           cap > kMaxRegistro / 2 ? nullptr : static_cast<uint8_t *>(std::realloc(d, cap * 2));
       if (nd == nullptr) {
         std::free(d);
+        *pedido = cap > kMaxRegistro / 2 ? kMaxRegistro : cap * 2;
         return nullptr;
       }
       d = nd;
@@ -393,9 +404,20 @@ quibsave *quibsave_registra_texto_editable(lc_fichero *fichero) {
   if (c == nullptr) return nullptr;
   c->fichero = fichero;
   if (lectura) {
-    size_t n = 0;
-    c->propio = lee_todo(fichero, &n);
-    if (c->propio == nullptr) {
+    size_t n = 0, pedido = 0;
+    c->propio = lee_todo(fichero, &n, &pedido);
+    if (c->propio == nullptr && pedido == SIZE_MAX) {
+      falla(c, __LINE__,
+            "fundix: fichero de texto editable de %" PRIu64 " bytes, mayor que un registro",
+            lc_bytes_restantes(fichero));
+      lc_marca_fallo(fichero);
+      texto_prepara(c, nullptr, 0);
+    } else if (c->propio == nullptr && pedido > 0) {
+      falla(c, __LINE__, "fundix: sin memoria para leer el fichero de texto editable (%zu bytes)",
+            pedido);
+      lc_marca_fallo(fichero);  // reported once: the bytes left are not reported again
+      texto_prepara(c, nullptr, 0);
+    } else if (c->propio == nullptr) {
       falla(c, __LINE__, "fundix: no se pudo leer el fichero de texto editable");
       texto_prepara(c, nullptr, 0);
     } else {

@@ -1,6 +1,7 @@
 // fechas.cpp - quibdir's file dates: two-second ticks since 1980-01-01 UTC,
 // their conversion to and from Unix seconds, and the dates of real files.
 #include <cstdint>
+#include <string>
 
 #include "qbassert.h"
 #include "quibdir.h"
@@ -54,6 +55,30 @@ int64_t timefich_time_t_de_fecha(int32_t fecha) {
   return kEpocaEnUnix + kSegundosPorTick * static_cast<int64_t>(fecha);
 }
 
+}  // extern "C"
+
+namespace {
+
+#if !defined(_WIN32)
+// The name as Linux takes it: "\\" separates folders as "/" does; a
+// drive prefix ("c:") names nothing there.  False for such a name.
+bool ruta_linux(const char *nombre, std::string &ruta) {
+  ruta = nombre;
+  if (ruta.size() >= 2 && ruta[1] == ':' &&
+      ((ruta[0] >= 'a' && ruta[0] <= 'z') || (ruta[0] >= 'A' && ruta[0] <= 'Z'))) {
+    return false;
+  }
+  for (char &c : ruta) {
+    if (c == '\\') c = '/';
+  }
+  return true;
+}
+#endif
+
+}  // namespace
+
+extern "C" {
+
 int32_t timefich_fecha_de_fichero(const char *nombre) {
   if (!presente(nombre, __LINE__)) return 0;
 #if defined(_WIN32)
@@ -64,8 +89,10 @@ int32_t timefich_fecha_de_fichero(const char *nombre) {
   int64_t segundos = static_cast<int64_t>(ft / kFiletimePorSegundo) - kUnixEnFiletime;
   return timefich_fecha_de_time_t(segundos);
 #else
+  std::string ruta;
+  if (!ruta_linux(nombre, ruta)) return 0;
   struct stat st;
-  if (stat(nombre, &st) != 0) return 0;
+  if (stat(ruta.c_str(), &st) != 0) return 0;
   return timefich_fecha_de_time_t(static_cast<int64_t>(st.st_mtim.tv_sec));
 #endif
 }
@@ -93,7 +120,9 @@ qb_logico timefich_pon_fecha_de_fichero(const char *nombre, int32_t fecha) {
   tiempos[0].tv_nsec = UTIME_OMIT;  // access time left as it is
   tiempos[1].tv_sec = static_cast<time_t>(segundos);
   tiempos[1].tv_nsec = 0;
-  return utimensat(AT_FDCWD, nombre, tiempos, 0) == 0 ? CIERTO : FALSO;
+  std::string ruta;
+  if (!ruta_linux(nombre, ruta)) return FALSO;
+  return utimensat(AT_FDCWD, ruta.c_str(), tiempos, 0) == 0 ? CIERTO : FALSO;
 #endif
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 // For each kind of operation, how many more operations until the one that
 // fails (0: none pending).
-std::atomic<uint32_t> pendientes[4];
+std::atomic<uint32_t> pendientes[5];
 
 }  // namespace
 
@@ -79,12 +79,14 @@ extern "C" void quibio_falla_en(const char *operacion, uint32_t n) {
   } kOperaciones[] = {{"write", Operacion::escritura},
                       {"flush", Operacion::vaciado},
                       {"rename", Operacion::renombrado},
-                      {"alloc", Operacion::reserva}};
+                      {"alloc", Operacion::reserva},
+                      {"tmpfile", Operacion::sin_anonimo}};
   for (const auto &o : kOperaciones) {
     if (std::strcmp(operacion, o.nombre) == 0) {
       quibio::pendientes[static_cast<int>(o.op)].store(n, std::memory_order_relaxed);
       return;
     }
   }
-  QUIBIO_COMPRUEBA(false, "(operacion) es \"write\", \"flush\", \"rename\" o \"alloc\"");
+  QUIBIO_COMPRUEBA(false,
+                   "(operacion) es \"write\", \"flush\", \"rename\", \"alloc\" o \"tmpfile\"");
 }

@@ -21,7 +21,7 @@ inline bool comprueba(bool cumple, const char *texto, int linea) {
 }
 
 // The steps that quibio_falla_en can make fail.
-enum class Operacion { escritura, vaciado, renombrado, reserva };
+enum class Operacion { escritura, vaciado, renombrado, reserva, sin_anonimo };
 
 // Counts one operation of the kind; true when this is the one that an
 // injected fault asked to fail.

@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "nombre_ruta.h"
 #include "qbassert.h"
 
 namespace {
@@ -145,7 +146,14 @@ extern "C" {
 
 ctxt_escritor *ctxt_crea_en_fichero(const char *nombre, qb_logico fin_crlf) {
   if (!COMPRUEBA(nombre != nullptr, "(nombre) != NULL")) return nullptr;
-  FILE *f = std::fopen(nombre, "wb");
+  // The name is a Windows path: on Linux "\\" separates folders too.
+  std::string ruta = nombre;
+  if (const char *no_vale = ruta.empty() ? nullptr : zundra_ruta::a_sistema(ruta)) {
+    std::string texto = std::string("fopen(\"") + nombre + "\", \"wb\") != NULL: " + no_vale;
+    error_interno(texto.c_str(), kUbicacion, __LINE__);
+    return nullptr;
+  }
+  FILE *f = std::fopen(ruta.c_str(), "wb");
   if (f == nullptr) {
     // The system's reason follows the expression, as in the file library's reports.
     const int motivo = errno;
@@ -234,9 +242,8 @@ qb_logico ctxt_cierra(ctxt_escritor **escritor) {
   }
   bool bien = !e->error;
   if (!bien) {
-    std::string texto = es_fichero
-                            ? std::string("escritura completa de \"") + e->nombre + "\""
-                            : std::string("escritura completa en memoria");
+    std::string texto = es_fichero ? std::string("escritura completa de \"") + e->nombre + "\""
+                                   : std::string("escritura completa en memoria");
     error_interno(texto.c_str(), kUbicacion, __LINE__);
   }
   libera(e);

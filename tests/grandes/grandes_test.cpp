@@ -12,14 +12,18 @@
 // the results are checked; the frame at the limit runs natively only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -469,6 +473,143 @@ TEST(Grandes, UnaLongitudAnunciadaNoReservaMemoria) {
                 c.enviado * 2 / kMiB + 16);
   }
 }
+
+// ---- a text record the size of the 32-bit limit ------------------------
+
+// An editable text file of exactly n bytes: one string field of 'a's.
+void texto_de_tamano(const char *nombre, uint64_t n) {
+  std::FILE *f = std::fopen(nombre, "wb");
+  std::string bloque(1 << 20, 'a');
+  std::fputs("t = \"", f);
+  uint64_t resto = n - 7;
+  while (resto > 0) {
+    size_t trozo = resto < bloque.size() ? static_cast<size_t>(resto) : bloque.size();
+    std::fwrite(bloque.data(), 1, trozo, f);
+    resto -= trozo;
+  }
+  std::fputs("\"\n", f);
+  std::fclose(f);
+}
+
+void *lee_t(quibsave *c) {
+  char *t = nullptr;
+  quibsave_cadena(c, "t", &t);
+  return t;
+}
+
+#if defined(_WIN32)
+// Takes the process's free address space in reservations of 16 MiB and
+// gives back one run of them, of at least extra bytes: what a 32-bit
+// process with no more room looks like.  Memory is not committed; the
+// reservations end with the object.
+class Limite {
+ public:
+  explicit Limite(uint64_t extra) {
+    const size_t trozo = 16 << 20;
+    while (void *p = VirtualAlloc(nullptr, trozo, MEM_RESERVE, PAGE_NOACCESS)) {
+      trozos_.push_back(static_cast<char *>(p));
+    }
+    std::sort(trozos_.begin(), trozos_.end());
+    const size_t hacen_falta = static_cast<size_t>((extra + trozo - 1) / trozo);
+    for (size_t i = 0, seguidos = 1; i + 1 < trozos_.size(); ++i) {
+      seguidos = trozos_[i + 1] == trozos_[i] + trozo ? seguidos + 1 : 1;
+      if (seguidos == hacen_falta) {
+        for (size_t k = i + 2 - hacen_falta; k <= i + 1; ++k) {
+          VirtualFree(trozos_[k], 0, MEM_RELEASE);
+          trozos_[k] = nullptr;
+        }
+        return;
+      }
+    }
+    libera();  // no run long enough: no limit
+  }
+  ~Limite() { libera(); }
+  Limite(const Limite &) = delete;
+  Limite &operator=(const Limite &) = delete;
+
+ private:
+  void libera() {
+    for (char *p : trozos_) {
+      if (p != nullptr) VirtualFree(p, 0, MEM_RELEASE);
+    }
+    trozos_.clear();
+  }
+  std::vector<char *> trozos_;
+};
+#elif !defined(GRANDES_SIN_MEDIDA)
+// Limits this process's address space to what it uses now plus extra
+// (the case runs in a child process of its own).
+class Limite {
+ public:
+  explicit Limite(uint64_t extra) {
+    FILE *f = std::fopen("/proc/self/status", "r");
+    char linea[256];
+    unsigned long kib = 0;
+    while (f != nullptr && std::fgets(linea, sizeof linea, f) != nullptr) {
+      if (std::sscanf(linea, "VmSize: %lu kB", &kib) == 1) break;
+    }
+    if (f != nullptr) std::fclose(f);
+    rlimit l{};
+    l.rlim_cur = l.rlim_max = kib * 1024ull + extra;
+    setrlimit(RLIMIT_AS, &l);
+  }
+};
+#else
+// Sanitizers reserve their shadow memory: no limit there.
+class Limite {
+ public:
+  explicit Limite(uint64_t) {}
+};
+#endif
+
+constexpr uint64_t kTexto = 256 * kMiB + 153;
+
+// 256 MiB and 153 bytes of text: the read takes one buffer of the file's
+// size, so it fits in an address space with room for the buffer, the
+// string read and a quarter more (natively under a limit of the address
+// space, under wine in one hole left in it, as a 32-bit process that
+// has no more room); doubling past 256 MiB would not fit.
+TEST(Grandes, RegistroDeTextoEnUnaSolaReserva) {
+  espera_bien(ejecuta([] {
+                const char *nombre = "grandes_texto.txt";
+                texto_de_tamano(nombre, kTexto);
+                Limite limite(kTexto * 9 / 4);
+                CapturaInformes informes;
+                char *t = static_cast<char *>(fistruct_nousar_lee_texto_editable(nombre, lee_t));
+                std::remove(nombre);
+                std::string error;
+                if (t == nullptr || std::strlen(t) != kTexto - 7) error = "not read whole";
+                if (t != nullptr) quibstr_destruye(&t);
+                if (informes.cuantos() != 0) error += " reports: " + informes.expresiones()[0];
+                return error;
+              }),
+              kTexto * 3 / kMiB);
+}
+
+#if !defined(GRANDES_SIN_MEDIDA)
+// When even that buffer cannot be had, the report says so, with its size.
+TEST(Grandes, SinMemoriaParaElTextoSeDiceConSuTamano) {
+  espera_bien(ejecuta([] {
+                const char *nombre = "grandes_texto_sin_memoria.txt";
+                texto_de_tamano(nombre, kTexto);
+                Limite limite(kTexto / 2);
+                CapturaInformes informes;
+                void *t = fistruct_nousar_lee_texto_editable(nombre, lee_t);
+                std::remove(nombre);
+                std::string error;
+                if (t != nullptr) error = "read with too little memory";
+                auto e = informes.expresiones();
+                if (e.size() != 1 ||
+                    e[0].find("sin memoria para leer el fichero de texto editable (" +
+                              std::to_string(kTexto + 1) + " bytes)") == std::string::npos) {
+                  error += " reports:";
+                  for (const auto &x : e) error += " [" + x + "]";
+                }
+                return error;
+              }),
+              kTexto / kMiB);
+}
+#endif
 
 }  // namespace
 }  // namespace prueba

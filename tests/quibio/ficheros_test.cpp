@@ -248,7 +248,11 @@ TEST(QuibioFicheros, ElDestinoSeReemplazaAlCerrar) {
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(lc_fwrite(f, "otro", 4), 1);
   EXPECT_EQ(bytes_de(p), "viejo contenido, mas largo");  // readers see the old file until then
-  EXPECT_EQ(lista(dir).size(), 2u);                      // and the temporary beside it
+#if defined(_WIN32)
+  EXPECT_EQ(lista(dir).size(), 2u);  // and the temporary beside it
+#else
+  EXPECT_EQ(lista(dir).size(), 1u);  // the temporary has no name yet (O_TMPFILE)
+#endif
   EXPECT_EQ(lc_fclose(f), 1);
   EXPECT_EQ(bytes_de(p), "otro");
   EXPECT_EQ(lista(dir), std::vector<fs::path>{"d.txt"});

@@ -123,7 +123,7 @@ TEST(QuibioFichmem, ArgumentosNulosInformados) {
       {"(a) != NULL", [&] { EXPECT_EQ(fichmem_sonIguales(nullptr, fm), 0); }},
       {"(b) != NULL", [&] { EXPECT_EQ(fichmem_sonIguales(fm, nullptr), 0); }},
       {"(operacion) != NULL", [] { quibio_falla_en(nullptr, 1); }},
-      {"(operacion) es \"write\", \"flush\", \"rename\" o \"alloc\"",
+      {"(operacion) es \"write\", \"flush\", \"rename\", \"alloc\" o \"tmpfile\"",
        [] { quibio_falla_en("read", 1); }},
   };
   const uint32_t vivos = fichmem_num_vivos();

@@ -1,0 +1,403 @@
+// hostil_test.cpp - files in a hostile folder: names read as Windows paths
+// by quibio, quibtxt and quibdir's dates; symbolic links (dangling, loops);
+// temporaries that cannot be planted and that dead writers leave behind;
+// many threads writing and reading one target.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "quibdir.h"
+#include "quibio.h"
+#include "quibstr.h"
+#include "quibtxt.h"
+#include "soporte.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char *kUbicacion = "prueba (HOSTIL)";
+
+fs::path carpeta(const std::string &nombre) {
+  fs::path p = fs::path("quibio_hostil") / nombre;
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p;
+}
+
+void pon_bytes(const fs::path &p, const std::string &datos) {
+  std::ofstream f(p, std::ios::binary);
+  f << datos;
+}
+
+std::string bytes_de(const fs::path &p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> lista(const fs::path &p) {
+  std::vector<std::string> r;
+  for (const auto &e : fs::directory_iterator(p)) r.push_back(e.path().filename().string());
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+// A name given as it stands (ASCII), to quibio.
+lc_fichero *abre(const std::string &nombre, const qb_wchar *modo, int linea = 1) {
+  std::u16string n = prueba::u16(nombre);
+  return f_lc_fopen_u(prueba::wc(n), modo, kUbicacion, linea);
+}
+
+bool graba(const std::string &nombre, const std::string &datos) {
+  lc_fichero *f = abre(nombre, QB_W("w+b"));
+  if (f == nullptr) return false;
+  bool bien = lc_fwrite(f, datos.data(), static_cast<uint32_t>(datos.size())) == 1;
+  return lc_fclose(f) == 1 && bien;
+}
+
+// The whole file through quibio; "(no abierto)" when it could not be
+// opened.
+std::string lee(const std::string &nombre) {
+  lc_fichero *f = abre(nombre, QB_W("rb"));
+  if (f == nullptr) return "(no abierto)";
+  std::string r;
+  char b[65536];
+  uint32_t n;
+  while ((n = lc_fread(f, b, sizeof b)) > 0) r.append(b, n);
+  lc_fclose(f);
+  return r;
+}
+
+// ---- names are Windows paths ---------------------------------------------
+
+// Every file sibling call that names a file reads "\" as a separator, so
+// what cdir_makepath composes opens where its parts say; a name that ends
+// in a separator, or (on Linux) begins with a drive, is refused with a
+// report.
+TEST(QuibioNombres, SeparadoresDeWindowsEnCadaLlamada) {
+  fs::path dir = carpeta("nombres");
+  fs::create_directories(dir / "sub");
+  const std::string d = "quibio_hostil\\nombres";
+  const struct {
+    std::string nombre;
+    const char *fichero;  // where it lands, below dir; nullptr: refused
+    const char *motivo;   // the reason a refusal gives
+  } casos[] = {
+    {d + "\\sub\\a.bin", "sub/a.bin", nullptr},
+    {"quibio_hostil/nombres/sub/b.bin", "sub/b.bin", nullptr},
+    {d + "/sub\\c.bin", "sub/c.bin", nullptr},
+    {"quibio_hostil/nombres\\sub/d.bin", "sub/d.bin", nullptr},
+    {d + "\\sub\\", nullptr, "separador"},
+    {"quibio_hostil/nombres/sub/", nullptr, "separador"},
+#if defined(_WIN32)
+    {"c:", nullptr, "separador"},
+#else
+    {"c:\\x.bin", nullptr, "unidad"},
+    {"Z:" + d + "\\x.bin", nullptr, "unidad"},
+#endif
+  };
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.nombre);
+    prueba::CapturaInformes informes;
+    if (c.fichero == nullptr) {
+      EXPECT_EQ(abre(c.nombre, QB_W("w+b"), 41), nullptr);
+      EXPECT_EQ(abre(c.nombre, QB_W("rb"), 42), nullptr);
+      ctxt_escritor *e = ctxt_crea_en_fichero(c.nombre.c_str(), 0);
+      EXPECT_EQ(e, nullptr);
+      if (e != nullptr) ctxt_cierra(&e);
+      auto vistos = informes.informes();
+      ASSERT_EQ(vistos.size(), 3u);
+      for (const auto &v : vistos) EXPECT_NE(v.expresion.find(c.motivo), std::string::npos);
+      EXPECT_EQ(vistos[0].linea, 41);
+      EXPECT_EQ(vistos[0].expresion.rfind("no se puede abrir \"" + c.nombre + "\" (w+b): ", 0), 0u);
+      EXPECT_EQ(vistos[2].expresion.rfind("fopen(\"" + c.nombre + "\", \"wb\") != NULL: ", 0), 0u);
+      continue;
+    }
+    const fs::path donde = dir / c.fichero;
+    ASSERT_TRUE(graba(c.nombre, "quibio"));
+    EXPECT_EQ(bytes_de(donde), "quibio");
+    EXPECT_EQ(lee(c.nombre), "quibio");
+    EXPECT_GT(timefich_fecha_de_fichero(c.nombre.c_str()), 0);
+    EXPECT_EQ(timefich_pon_fecha_de_fichero(c.nombre.c_str(), timefich_fecha_de_time_t(1000000000)),
+              1);
+    EXPECT_EQ(timefich_fecha_de_fichero(donde.string().c_str()),
+              timefich_fecha_de_time_t(1000000000));
+    ctxt_escritor *e = ctxt_crea_en_fichero(c.nombre.c_str(), 0);
+    ASSERT_NE(e, nullptr);
+    ctxt_escr_string("quibtxt", e);
+    EXPECT_EQ(ctxt_cierra(&e), 1);
+    EXPECT_EQ(bytes_de(donde), "quibtxt\n");
+    EXPECT_EQ(informes.cuantos(), 0u);
+  }
+  // Nothing landed anywhere else: no file named with a backslash.
+  EXPECT_EQ(lista(dir), std::vector<std::string>{"sub"});
+  EXPECT_EQ(lista(dir / "sub"), (std::vector<std::string>{"a.bin", "b.bin", "c.bin", "d.bin"}));
+  // A path composed by cdir_makepath opens where its parts say.
+  std::string compuesto = prueba::toma(cdir_makepath(nullptr, d.c_str(), "e", "h"));
+  EXPECT_EQ(compuesto, d + "\\e.h");
+  ctxt_escritor *e = ctxt_crea_en_fichero(compuesto.c_str(), 0);
+  ASSERT_NE(e, nullptr);
+  ctxt_cierra(&e);
+  EXPECT_TRUE(fs::exists(dir / "e.h"));
+}
+
+// ---- temporaries ---------------------------------------------------------
+
+#if defined(_WIN32)
+unsigned long mi_pid() {
+  return GetCurrentProcessId();
+}
+#else
+unsigned long mi_pid() {
+  return static_cast<unsigned long>(getpid());
+}
+#endif
+
+// Names a writer could have chosen if they were derived from the process
+// id and a counter: planted beforehand, they refuse no write.
+TEST(QuibioTemporales, NombresPlantadosNoImpidenGrabar) {
+  fs::path dir = carpeta("plantados");
+  for (unsigned long n = 0; n < 512; ++n) {
+    char sufijo[64];
+    std::snprintf(sufijo, sizeof sufijo, ".d.bin.%lx-%lx.tmp", mi_pid(), n);
+    pon_bytes(dir / sufijo, "plantado");
+  }
+  const std::string d = (dir / "d.bin").string();
+  prueba::CapturaInformes informes;
+  EXPECT_TRUE(graba(d, "nuevo"));
+  EXPECT_EQ(bytes_de(dir / "d.bin"), "nuevo");
+  EXPECT_EQ(informes.cuantos(), 0u);
+  EXPECT_EQ(lista(dir).size(), 513u);  // the planted files are not ours to remove
+}
+
+// A temporary whose writer is alive holds its mark; one whose writer died
+// does not, and the first replacement in its folder removes it, once per
+// folder and process.  Files of other forms are left alone.
+TEST(QuibioTemporales, LosDeEscritoresMuertosSeBorranUnaVez) {
+  fs::path dir = carpeta("restos");
+  const std::string muerto = ".d.bin.zq0123456789abcdef.tmp";
+  const std::string vivo = ".d.bin.zqfedcba9876543210.tmp";
+  const std::vector<std::string> ajenos = {"notas.tmp", ".d.bin.zq0123.tmp",
+                                           ".d.bin.zqABCDEF0123456789.tmp",
+                                           "d.bin.zq0123456789abcdef.tmp"};
+  pon_bytes(dir / muerto, "muerto");
+  pon_bytes(dir / vivo, "vivo");
+  for (const auto &a : ajenos) pon_bytes(dir / a, "ajeno");
+    // The live writer's mark.
+#if defined(_WIN32)
+  HANDLE marca = CreateFileW((dir / vivo).wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(marca, INVALID_HANDLE_VALUE);
+#else
+  int marca = open((dir / vivo).c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(marca, 0);
+  ASSERT_EQ(flock(marca, LOCK_EX | LOCK_NB), 0);
+#endif
+  const std::string d = (dir / "d.bin").string();
+  ASSERT_TRUE(graba(d, "uno"));
+  std::vector<std::string> esperado = ajenos;
+  esperado.push_back(vivo);
+  esperado.push_back("d.bin");
+  std::sort(esperado.begin(), esperado.end());
+  EXPECT_EQ(lista(dir), esperado);
+  // A second one left now stays: the folder was cleaned once already.
+  pon_bytes(dir / muerto, "muerto");
+  ASSERT_TRUE(graba(d, "dos"));
+  EXPECT_TRUE(fs::exists(dir / muerto));
+  EXPECT_EQ(bytes_de(dir / "d.bin"), "dos");
+#if defined(_WIN32)
+  CloseHandle(marca);
+#else
+  close(marca);
+#endif
+}
+
+// While a write is open its temporary carries the mark: the named one
+// (where no unnamed temporary can be made, and always on Windows) cannot
+// be locked or removed by anyone else, and has the documented form.
+TEST(QuibioTemporales, ElTemporalVivoLlevaSuMarca) {
+  fs::path dir = carpeta("marca");
+  const std::string d = (dir / "d.bin").string();
+  quibio_falla_en("tmpfile", 1);  // Linux: as on a file system without O_TMPFILE
+  lc_fichero *f = abre(d, QB_W("w+b"));
+  ASSERT_NE(f, nullptr);
+  quibio_falla_en("tmpfile", 0);
+  ASSERT_EQ(lc_fwrite(f, "x", 1), 1);
+  auto nombres = lista(dir);
+  ASSERT_EQ(nombres.size(), 1u);
+  const std::string t = nombres[0];
+  // "." + name + ".zq" + 16 lower-case hexadecimal digits + ".tmp"
+  ASSERT_EQ(t.size(), std::string(".d.bin.zq0123456789abcdef.tmp").size()) << t;
+  EXPECT_EQ(t.rfind(".d.bin.zq", 0), 0u) << t;
+  EXPECT_EQ(t.find_first_not_of("0123456789abcdef", 9), t.size() - 4) << t;
+#if defined(_WIN32)
+  EXPECT_FALSE(DeleteFileW((dir / t).wstring().c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+#else
+  int otro = open((dir / t).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(otro, 0);
+  EXPECT_NE(flock(otro, LOCK_EX | LOCK_NB), 0);
+  close(otro);
+#endif
+  EXPECT_EQ(lc_fclose(f), 1);
+  EXPECT_EQ(lista(dir), std::vector<std::string>{"d.bin"});
+}
+
+// ---- symbolic links --------------------------------------------------------
+
+#if !defined(_WIN32)
+// A write through a link replaces (or creates) the file the link names
+// and keeps the link; a loop is refused; a link is never turned into a
+// file.
+TEST(QuibioEnlaces, LaEscrituraSigueElEnlace) {
+  fs::path dir = carpeta("enlaces");
+  fs::create_directories(dir / "sub");
+  pon_bytes(dir / "existe.bin", "viejo");
+  fs::create_symlink("existe.bin", dir / "a_existe");
+  fs::create_symlink("nuevo.bin", dir / "colgante");
+  fs::create_symlink("sub/otro.bin", dir / "colgante_sub");
+  fs::create_symlink("sub/colgante2", dir / "cadena");
+  fs::create_symlink("../final.bin", dir / "sub" / "colgante2");  // relative to its own folder
+  fs::create_symlink((fs::absolute(dir) / "abs.bin").string(), dir / "absoluto");
+  fs::create_symlink("bucle_b", dir / "bucle_a");
+  fs::create_symlink("bucle_a", dir / "bucle_b");
+  fs::create_symlink("falta/x.bin", dir / "a_falta");
+  fs::create_symlink("cadena", dir / "sub" / "cadena2");  // dangling once read from sub/
+  const struct {
+    const char *enlace;
+    const char *fichero;  // the file written; nullptr: refused
+    const char *motivo;
+  } casos[] = {
+      {"a_existe", "existe.bin", nullptr},
+      {"colgante", "nuevo.bin", nullptr},
+      {"colgante_sub", "sub/otro.bin", nullptr},
+      {"cadena", "final.bin", nullptr},
+      {"absoluto", "abs.bin", nullptr},
+      {"bucle_a", nullptr, "Too many levels of symbolic links"},
+      {"a_falta", nullptr, "No such file or directory"},
+      {"sub/cadena2", "sub/cadena", nullptr},
+  };
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.enlace);
+    const fs::path enlace = dir / c.enlace;
+    const fs::path apunta = fs::read_symlink(enlace);
+    prueba::CapturaInformes informes;
+    bool hecho = graba(enlace.string(), std::string("por ") + c.enlace);
+    EXPECT_TRUE(fs::is_symlink(enlace));
+    EXPECT_EQ(fs::read_symlink(enlace), apunta);
+    if (c.fichero == nullptr) {
+      EXPECT_FALSE(hecho);
+      ASSERT_EQ(informes.cuantos(), 1u);
+      EXPECT_NE(informes.informes()[0].expresion.find(c.motivo), std::string::npos)
+          << informes.informes()[0].expresion;
+      EXPECT_EQ(lee(enlace.string()), "(no abierto)");
+      continue;
+    }
+    EXPECT_TRUE(hecho);
+    EXPECT_EQ(informes.cuantos(), 0u);
+    EXPECT_FALSE(fs::is_symlink(dir / c.fichero));
+    EXPECT_EQ(bytes_de(dir / c.fichero), std::string("por ") + c.enlace);
+    EXPECT_EQ(lee(enlace.string()), std::string("por ") + c.enlace);
+  }
+}
+#endif
+
+// ---- threads on one target -------------------------------------------------
+
+// A record that shows whether it was read whole: its writer, its number
+// and its length in a header, then bytes that follow from them.
+std::string registro(uint32_t escritor, uint32_t numero) {
+  uint32_t largo = 16 + (escritor * 7919u + numero * 104729u) % 150000u;
+  std::string r(largo, '\0');
+  char cabecera[40];
+  std::snprintf(cabecera, sizeof cabecera, "%03u %05u %06u", escritor % 1000u, numero % 100000u,
+                largo % 1000000u);
+  std::memcpy(r.data(), cabecera, 16);
+  for (uint32_t i = 16; i < largo; ++i) r[i] = static_cast<char>(escritor * 31 + numero + i);
+  return r;
+}
+
+// True when texto is one whole record as registro writes it.
+bool es_entero(const std::string &texto) {
+  unsigned e = 0, n = 0, l = 0;
+  if (texto.size() < 16 || std::sscanf(texto.c_str(), "%u %u %u", &e, &n, &l) != 3) return false;
+  return texto == registro(e, n);
+}
+
+// Eight threads replace one target at once: every write succeeds, and the
+// target is one whole record of one of them.
+TEST(QuibioHilos, OchoEscritoresEnUnDestino) {
+  fs::path dir = carpeta("escritores");
+  const std::string d = (dir / "d.bin").string();
+  ASSERT_TRUE(graba(d, registro(99, 0)));
+  prueba::CapturaInformes informes;
+  std::atomic<int> fallidas{0};
+  std::vector<std::thread> hilos;
+  for (uint32_t h = 0; h < 8; ++h) {
+    hilos.emplace_back([&, h] {
+      for (uint32_t n = 1; n <= 20; ++n) {
+        if (!graba(d, registro(h, n))) ++fallidas;
+      }
+    });
+  }
+  for (auto &h : hilos) h.join();
+  EXPECT_EQ(fallidas.load(), 0);
+  EXPECT_EQ(informes.cuantos(), 0u) << informes.informes()[0].expresion;
+  std::string ultimo = bytes_de(dir / "d.bin");
+  EXPECT_TRUE(es_entero(ultimo));
+  EXPECT_NE(ultimo.substr(0, 3), "099");  // a new record
+  EXPECT_EQ(lista(dir), std::vector<std::string>{"d.bin"});
+}
+
+// Four threads read a target while another replaces it: every read opens
+// and sees a whole record (the old or a new one), every write succeeds.
+TEST(QuibioHilos, CuatroLectoresYUnEscritor) {
+  fs::path dir = carpeta("lectores");
+  const std::string d = (dir / "d.bin").string();
+  ASSERT_TRUE(graba(d, registro(0, 0)));
+  prueba::CapturaInformes informes;
+  std::atomic<bool> fin{false};
+  std::atomic<int> rotas{0}, lecturas{0}, fallidas{0};
+  std::vector<std::thread> hilos;
+  for (int h = 0; h < 4; ++h) {
+    hilos.emplace_back([&] {
+      // At least a few reads each, and on until the writer is done.
+      for (int i = 0; i < 10 || !fin.load(); ++i) {
+        if (!es_entero(lee(d))) ++rotas;
+        ++lecturas;
+      }
+    });
+  }
+  for (uint32_t n = 1; n <= 40; ++n) {
+    if (!graba(d, registro(1, n))) ++fallidas;
+  }
+  fin = true;
+  for (auto &h : hilos) h.join();
+  EXPECT_EQ(fallidas.load(), 0);
+  EXPECT_EQ(rotas.load(), 0) << "of " << lecturas.load() << " reads";
+  EXPECT_EQ(informes.cuantos(), 0u) << informes.informes()[0].expresion;
+  EXPECT_EQ(bytes_de(dir / "d.bin"), registro(1, 40));
+  EXPECT_EQ(lista(dir), std::vector<std::string>{"d.bin"});
+}
+
+}  // namespace

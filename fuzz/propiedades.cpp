@@ -25,6 +25,10 @@
 //  - ZUNDRA_FUZZ_ENTERO_EXACTO: an integer written in editable text and
 //    read as a double must come back exactly or be reported (without it,
 //    the nearest double passes, as for any decimal).
+// corpus/propiedades/sin_ultimo_fichero breaks the second with it on (a
+// binary file read with the closing at the end leaves a field unread with
+// no report), corpus/propiedades/entero_a_double the third (an int64 read
+// back as a rounded double).
 #include <dirent.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -830,7 +834,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *datos, size_t n) {
     FUZZ_VERIFICA(ef.fallo == em.fallo, donde + ": el fichero y el fichmem no fallan igual");
     if (em.fallo) {
       FUZZ_VERIFICA(t.bytes.empty() && !t.enviado, donde + ": se envia un registro fallido");
-      lee_rechazado(Medio::fichmem, texto, em.bytes, p);
+      for (Medio m : {Medio::fichmem, Medio::trama}) lee_rechazado(m, texto, em.bytes, p);
     } else {
       FUZZ_VERIFICA(ef.bytes == em.bytes, donde + ": el fichero y el fichmem difieren");
       FUZZ_VERIFICA(t.enviado && t.bytes.size() == em.bytes.size() + 12 &&

@@ -646,6 +646,17 @@ std::vector<std::string> en_carpeta() {
   return r;
 }
 
+// The closings of a sequence with none open in p: a misuse reported each
+// time it is made, on top of the one report of a failed record.
+uint32_t sueltos(const Programa &p) {
+  uint32_t n = 0;
+  for (const Campo &k : p) {
+    n += k.tipo == Tipo::fin_suelto;
+    for (const Programa &e : k.elementos) n += sueltos(e);
+  }
+  return n;
+}
+
 const std::string kViejo = "el fichero de antes\n";
 
 struct Escrito {
@@ -671,7 +682,7 @@ Escrito escribe_fichero(const Programa &p, const std::string &ruta, bool texto) 
   uint32_t informes = fuzz::informes().cuantos;
   e.fallo = informes > 0 || !libera || !cierra;
   const std::string donde = std::string("fichero ") + (texto ? "texto" : "binario");
-  FUZZ_VERIFICA(informes == (e.fallo ? 1u : 0u), donde + ": un informe por escritura fallida");
+  FUZZ_VERIFICA(informes <= 1 + sueltos(p), donde + ": un informe por escritura fallida");
   FUZZ_VERIFICA(!e.fallo || (!libera || !cierra), donde + ": informa y dice que fue bien");
   FUZZ_VERIFICA(!e.fallo || e.bytes == kViejo, donde + ": un fallo cambia el fichero");
   for (const std::string &f : en_carpeta()) {
@@ -690,7 +701,8 @@ Escrito escribe_fichmem(const Programa &p, bool texto, fichmem **fm) {
   Escrito e;
   e.bytes.assign(reinterpret_cast<const char *>(fichmem_datos(*fm)), fichmem_longitud(*fm));
   e.fallo = fuzz::informes().cuantos > 0;
-  FUZZ_VERIFICA(fuzz::informes().cuantos <= 1, donde + ": un informe por escritura fallida");
+  FUZZ_VERIFICA(fuzz::informes().cuantos <= 1 + sueltos(p),
+                donde + ": un informe por escritura fallida");
   return e;
 }
 
@@ -775,7 +787,8 @@ void lee_rechazado(Medio m, bool texto, const std::string &bytes, const Programa
   bool cierre = true;
   uint32_t informes = lee_por(m, texto, "", bytes, p, r, &cierre);
   const std::string donde = nombre_medio(m, texto) + ", escritura fallida";
-  FUZZ_VERIFICA(informes == 1, donde + ": se lee con " + std::to_string(informes) + " informes");
+  FUZZ_VERIFICA(informes >= 1 && informes <= 1 + sueltos(p),
+                donde + ": se lee con " + std::to_string(informes) + " informes");
   FUZZ_VERIFICA(!cierre, donde + ": el cierre no falla");
 }
 

@@ -42,6 +42,10 @@ QB_BEGIN_DECLS
 
 /* ---- marker texts and directive writers ------------------------------- */
 
+/* The markers are texts and a comparison only: no writer places them and
+ * nothing here reads them back.  Where a generated file carries them, and
+ * what reads them, is the generator's convention (docs/directivas.md). */
+
 /* The implement marker "Implementar!!!!" (constant). */
 QB_API const char *utilgen_texto_implementar_tarsemo(void);
 QB_API const qb_wchar *utilgen_texto_implementar_tarsemo_u(void);

@@ -25,25 +25,61 @@
  *    a sequence level; integers in decimal, booleans as cierto / falso (any
  *    other value as its number), doubles in shortest round-trip form (nan,
  *    -nan, inf, -inf; other NaNs as nan(0x<16 hex digits of the bits>)),
- *    strings quoted and escaped ("..." for narrow text, its bytes as they
- *    stand; u"..." for wide text, in UTF-8), a NULL string as nulo, byte
- *    blocks as x"<hex>", arrays as [a, b, c], sequences as "N {" ... "}".
- *    Blank lines, lines beginning with "#", blanks around names and values,
- *    CR before LF and a UTF-8 byte-order mark are all accepted.
+ *    strings quoted and escaped ("..." for narrow text, its bytes; u"..."
+ *    for wide text, in UTF-8), a NULL string as nulo, byte blocks as
+ *    x"<hex>", arrays as [a, b, c], sequences as "N {" ... "}".  The writer
+ *    escapes every control character, so a string stays on its line in
+ *    any editor: C0 and DEL always; in wide strings C1 (U+0080..U+009F),
+ *    U+2028 and U+2029 as \uHHHH; in narrow strings the UTF-8 forms of
+ *    those as \xHH bytes (the rule is on bytes, the same on both targets).
+ *    The reader also takes blank lines, lines beginning with "#", blanks
+ *    around names, values and "}", CR before LF, a UTF-8 byte-order mark,
+ *    leading zeros, "-0" for any integer kind, hexadecimal digits of
+ *    either case, inf / infinity / nan in any letter case, and the raw
+ *    bytes older releases wrote.  docs/formatos.md is the full grammar.
  *
- * Errors: a context that meets bad input (wrong magic or version, bad
- * checksum, a field of another kind or name, a truncated file, a length
- * the input cannot hold, malformed text) reports it through error_interno
- * with the location "fundix" once, naming the field and the byte offset
- * (binary) or line (editable text), and enters error state: later field
- * calls store zeros / NULL and read nothing more, the closing functions
- * return failure, and a written file is not committed (lc_marca_fallo).
- * A misuse (NULL context, name or value pointer) is reported every time;
- * with a context it also puts the context in error state.
- * No length read from input allocates more than the input holds: a string,
- * block or array is checked against the bytes left; a sequence count may
- * be at most the bytes (binary) or lines (text) left, so every element of
- * a sequence must register at least one field.
+ * Errors: a context that meets bad input (wrong magic, version or reserved
+ * bytes, bad checksum, a field of another kind or name, a truncated
+ * record, a length the input cannot hold, malformed text) reports it
+ * through error_interno with the location "fundix" once, with the reason,
+ * naming the field and the byte offset (binary; counted from the record's
+ * first byte, the "Q" of its magic) or line (editable text; a sequence
+ * count that does not fit is reported at the count's own byte or line),
+ * and enters error state: later field calls store zeros / NULL and read
+ * nothing more, the closing functions return failure, and a written file
+ * is not committed (lc_marca_fallo).  A misuse (NULL context, name or
+ * value pointer) is reported every time; with a context it also puts the
+ * context in error state.
+ *
+ * Nothing is written that the same calls could not read back.  A writing
+ * context also fails, reported once, on what its reader would refuse: an
+ * invalid name, NULL pointers, a sequence whose count does not fit the
+ * fields registered directly in it (fewer fields than the count, so that
+ * an element registered none; any field when the count is 0), a sequence
+ * left open at the closing, a quibsave_fin_secuencia with none open.  A
+ * writer cannot see where one element ends and the next begins: more
+ * elements than the count, with at least one field per counted element,
+ * pass the writer and are reported by the reader.  After an error a file
+ * keeps its old content byte for byte (no temporary is left), and a
+ * memory file being written is given back as a failed memory file
+ * (quibio.h): never NULL, refused by every reader with one report, equal
+ * to none, and not sent by fichsock_graba_a_socket.
+ *
+ * Memory taken while reading stays within a fixed multiple of the input
+ * held: a string, block or array is checked against the bytes left before
+ * anything is allocated; a sequence count may be at most the bytes
+ * (binary) or lines (text) left, so every element of a sequence must
+ * register at least one field; a text list grows as its elements are
+ * parsed, never from a count of its commas.
+ *
+ * The closings "at the end" (lc_fclose_al_final for a file context,
+ * quibsave_cierra_fichmem_para_lectura_al_final) take exactly one record:
+ * whatever the read callback did not consume (fields it did not read,
+ * bytes after a binary record, text after its last field other than blank
+ * and comment lines) is reported once, in one wording: quedan <n> bytes
+ * sin leer en "<file>" (quibio) or en el fichero de memoria (fundix),
+ * desde el byte <offset> (binary) or desde la linea <n> (text).  The plain
+ * closings do not look.
  *
  * Sockets carry one memory file as one frame: magic "QBFM", length
  * (32-bit little-endian), CRC-32 of the content (32-bit little-endian),
@@ -73,33 +109,38 @@ typedef struct quibsave quibsave;
  * the file's (lc_es_lectura).  A reading context reads the header and
  * exactly the record it announces, and checks it here: bytes after the
  * record stay unread, for lc_fclose_al_final to see; after a bad record
- * (reported) the rest of the file is read and dropped, so that the
- * closing at the end does not report the same file again.  A writing
- * context builds the record in memory; quibsave_libera writes it at once.
- * NULL (reported) for a NULL file. */
+ * (reported) the rest of the file is read and dropped and the file marked
+ * failed, so that the closing at the end does not report the same file
+ * again.  A writing context builds the record in memory; quibsave_libera
+ * writes it at once.  NULL (reported) for a NULL file. */
 QB_API quibsave *quibsave_registra_bin(lc_fichero *fichero);
 
 /* A context over an open file, in the editable-text encoding.  A reading
- * context reads the whole file here. */
+ * context reads the whole file here (and quibsave_libera tells the file
+ * what its callback left unused, lc_nousar_quedan_sin_leer). */
 QB_API quibsave *quibsave_registra_texto_editable(lc_fichero *fichero);
 
 /* Ends a file context: a writing context writes its encoding to the file
  * in one write (or, after an error or with a sequence left open, marks
- * the file failed so that closing it keeps the old file).  Releases the
+ * the file failed so that closing it keeps the old file).  A reading
+ * context leaves what its callback did not consume for the file's closing
+ * at the end to report (the plain closing does not look), or, after an
+ * error, drops the rest of the file and marks it failed.  Releases the
  * context and sets *contexto to NULL.  1 when the record moved without
- * error.  Fields a reading callback left unread are not checked here. */
+ * error. */
 QB_API qb_logico quibsave_libera(quibsave **contexto);
 
 /* A reading context over the caller's memory file (which stays the
- * caller's and must outlive the context). */
+ * caller's and must outlive the context).  A failed memory file gives a
+ * context in error (reported once). */
 QB_API quibsave *quibsave_fichmem_para_lectura(const fichmem *fm);
 
 /* Closes a reading context over a memory file; 1 when no error occurred. */
 QB_API qb_logico quibsave_cierra_fichmem_para_lectura(quibsave **contexto);
 
-/* The closing at the end: as the plain closing, and also fails (reported)
- * when the memory file holds fields that were not read or bytes after the
- * record. */
+/* The closing at the end: as the plain closing, and also fails (reported
+ * once, as above) when the memory file holds fields that were not read or
+ * bytes after the record. */
 QB_API qb_logico quibsave_cierra_fichmem_para_lectura_al_final(quibsave **contexto);
 
 /* A reading context over the caller's memory file holding editable text;
@@ -115,9 +156,10 @@ QB_API quibsave *quibsave_fichmem_para_escritura(void);
 QB_API quibsave *quibsave_fichmem_texto_para_escritura(void);
 
 /* Closes a writing context and gives back the memory file holding the
- * record (owned by the caller; fichmem_destruye).  After an error the
- * memory file is still given, holding a whole record of the fields
- * registered before the error (an empty record when memory ran out). */
+ * record (owned by the caller; fichmem_destruye).  Never NULL: after an
+ * error (a sequence left open included, and a NULL or wrong context,
+ * reported) it is a failed memory file, empty, that every reader refuses
+ * with one report and no socket send puts on the wire. */
 QB_API fichmem *quibsave_cierra_fichmem_para_escritura(quibsave **contexto);
 
 /* ---- state -------------------------------------------------------------- */
@@ -163,26 +205,27 @@ QB_API void quibsave_cadena_u(quibsave *c, const char *nombre, qb_wchar **valor)
 QB_API void quibsave_bytes(quibsave *c, const char *nombre, void **datos, uint32_t *longitud);
 
 /* Counted sequence: quibsave_secuencia writes *num (or reads it into
- * *num), then the caller registers that many elements, then
- * quibsave_fin_secuencia, which checks (reading) that the sequence ends
- * there.  A context in error reads 0; the calls still pair. */
+ * *num), then the caller registers that many elements, each of at least
+ * one field, then quibsave_fin_secuencia, which checks that the sequence
+ * ends there (reading) or that the fields registered in it fit the count
+ * (writing: at least *num of them, none when it is 0).  A context in
+ * error reads 0; the calls still pair. */
 QB_API void quibsave_secuencia(quibsave *c, const char *nombre, uint32_t *num);
 QB_API void quibsave_fin_secuencia(quibsave *c);
 
 /* Bulk arrays of numbers in one field (one copy on little-endian
  * machines): written from *valores and *num (NULL only with 0); read into
  * a new malloc'ed array (free) and its count; empty reads as NULL and 0. */
-QB_API void quibsave_array_double(quibsave *c, const char *nombre, double **valores,
-                                  uint32_t *num);
-QB_API void quibsave_array_int32(quibsave *c, const char *nombre, int32_t **valores,
-                                 uint32_t *num);
+QB_API void quibsave_array_double(quibsave *c, const char *nombre, double **valores, uint32_t *num);
+QB_API void quibsave_array_int32(quibsave *c, const char *nombre, int32_t **valores, uint32_t *num);
 
 /* ---- sockets ------------------------------------------------------------ */
 
 /* Sends the memory file as one frame over the connected stream socket
  * sock (a SOCKET on Windows, a descriptor elsewhere); 1 when all was
  * sent.  A memory file over FICHSOCK_MAX_LONGITUD is reported and not
- * sent. */
+ * sent; a failed memory file is not sent (0, not reported again: its
+ * failure was reported when it was made). */
 QB_API qb_logico fichsock_graba_a_socket(const fichmem *fm, uint32_t sock);
 
 /* Receives one frame from sock: a new memory file (the caller's), or NULL

@@ -24,7 +24,10 @@
  * handler receives the three arguments (a NULL text replaced by "(null)";
  * the texts are only valid during the call).  The handler is
  * process-wide, may be called on any thread, and installing is atomic: a
- * report uses either the old handler or the new one.
+ * report uses either the old handler or the new one.  It does not receive
+ * the report contexts: a handler that keeps the " in: ..." part reads
+ * them with ambix_describe_contextos (ambix.h), as the handler shown in
+ * docs/informes.md does.
  */
 #ifndef QBASSERT_H
 #define QBASSERT_H

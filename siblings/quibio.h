@@ -28,12 +28,24 @@
  *
  * The closing at the end (lc_fclose_al_final) is the plain closing plus a
  * check that the work on the file ended where the file ends: for a file
- * read, that everything was consumed (bytes left unread are reported and
- * make the closing fail); for a file written, it is the plain closing.
+ * read, that everything was consumed: bytes left unread in the file, and
+ * bytes that a reader took in but did not use (lc_nousar_quedan_sin_leer),
+ * are reported together, once, as
+ *   quedan <n> bytes sin leer en "<name>", desde el byte <offset>
+ * (or "desde la linea <n>" when the reader said so; offsets count from
+ * the first byte of the file), and make the closing fail.  For a file
+ * written, it is the plain closing.  The plain closing never looks.
  *
  * Memory files (fichmem) hold bytes in memory, grow as they are written
  * (the capacity doubles: appends cost amortised constant time per byte;
  * at most UINT32_MAX bytes), and are read back whole.
+ *
+ * A failed memory file (fichmem_nousar_crea_fallido) is what a writer
+ * gives back when the record it was writing failed: empty, marked failed
+ * for good, and never NULL.  fundix's readers refuse it (one report) and
+ * fichsock_graba_a_socket does not send it; fichmem_sonIguales finds it
+ * equal to no memory file, itself included; its CRC-32 is that of no
+ * bytes, 0; it is destroyed as any other.
  * fichmem_calcula_crc32 is the standard CRC-32 (the zlib polynomial,
  * reflected, initial and final complement: check value 0xCBF43926 for
  * "123456789"), by carry-less multiplication folding chosen at run time
@@ -72,8 +84,8 @@ typedef struct fichmem fichmem;
 
 /* Opens nombre in modo (see above).  The handle, or NULL after a report
  * with ubicacion and linea. */
-QB_API lc_fichero *f_lc_fopen_u(const qb_wchar *nombre, const qb_wchar *modo,
-                                const char *ubicacion, int linea);
+QB_API lc_fichero *f_lc_fopen_u(const qb_wchar *nombre, const qb_wchar *modo, const char *ubicacion,
+                                int linea);
 
 /* Closes the file and frees the handle; 1 on success, 0 on any failure:
  * for a write, 1 only when the target was replaced; for a read, 0 when a
@@ -111,6 +123,13 @@ QB_API void lc_marca_fallo(lc_fichero *fichero);
 /* Files open in the process. */
 QB_API uint32_t lc_num_ficheros_abiertos(void);
 
+/* For a reader that takes in more of a file than it uses (fundix reads an
+ * editable-text file whole): num bytes it took in were not used, starting
+ * at desde ("el byte 40", "la linea 7"; copied).  Only the closing at the
+ * end looks at it, adding the bytes still in the file.  A later call
+ * replaces an earlier one; num 0 takes it back. */
+QB_API void lc_nousar_quedan_sin_leer(lc_fichero *fichero, uint64_t num, const char *desde);
+
 /* ---- memory files --------------------------------------------------- */
 
 /* A new empty memory file (NULL only when memory ran out). */
@@ -134,7 +153,7 @@ QB_API uint32_t fichmem_longitud(const fichmem *fm);
 QB_API void fichmem_destruye(fichmem **fm);
 
 /* 1 when both hold the same bytes (sizes compared first, then memcmp).
- * 0 when either is NULL (reported). */
+ * 0 when either is NULL (reported) or failed (not reported). */
 QB_API qb_logico fichmem_sonIguales(const fichmem *a, const fichmem *b);
 
 /* The CRC-32 of the content (0 for an empty memory file). */
@@ -146,6 +165,14 @@ QB_API uint32_t quibio_crc32(uint32_t crc, const void *datos, uint32_t num);
 
 /* Memory files alive in the process. */
 QB_API uint32_t fichmem_num_vivos(void);
+
+/* 1 for a failed memory file (see above); 0 otherwise (NULL reported). */
+QB_API qb_logico fichmem_fallido(const fichmem *fm);
+
+/* A new failed memory file.  Never NULL: when memory runs out, a shared
+ * one that fichmem_destruye only takes out of the caller's variable (and
+ * that is not counted by fichmem_num_vivos). */
+QB_API fichmem *fichmem_nousar_crea_fallido(void);
 
 /* Direct access to a memory file's storage, for a writer that builds its
  * content in place (fundix's registration contexts write a record

@@ -42,8 +42,9 @@ typedef void (*ctxt_func_escribe)(const char *texto, ctxt_escritor *escritor);
 
 /* A writer over a new file named nombre (narrow; replaced if it exists).
  * fin_crlf 1 ends lines with CR LF (any other value: LF).  NULL when the
- * file cannot be created, reported with the expression
- * fopen("nombre", "wb") != NULL naming the file. */
+ * file cannot be created, reported once with the expression naming the
+ * file and then ": " and the system's reason, strerror(errno):
+ * fopen("out/x.h", "wb") != NULL: No such file or directory */
 QB_API ctxt_escritor *ctxt_crea_en_fichero(const char *nombre, qb_logico fin_crlf);
 
 /* A writer that keeps its output in memory; fin_crlf as above. */

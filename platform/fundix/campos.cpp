@@ -112,6 +112,7 @@ uint8_t *bin_abre(quibsave *c, Tipo t, const char *nombre, size_t nlen, size_t n
   d[0] = static_cast<uint8_t>(t);
   d[1] = static_cast<uint8_t>(nlen);
   std::memcpy(d + 2, nombre, nlen);
+  cuenta_campo(c);
   return d + 2 + nlen;
 }
 
@@ -143,6 +144,7 @@ uint8_t *bin_abre_directo(quibsave *c, Tipo t, const char *nombre, size_t n) {
   d[0] = static_cast<uint8_t>(t);
   d[1] = static_cast<uint8_t>(i);
   b.longitud += 2 + i + n;
+  cuenta_campo(c);
   return d + 2 + i;
 }
 
@@ -198,9 +200,19 @@ const uint8_t *bin_campo(quibsave *c, Tipo t, const char *nombre, size_t nlen, s
     return nullptr;
   }
   if (p[0] == static_cast<uint8_t>(Tipo::fin_secuencia)) {
-    falla(c, __LINE__,
-          "fundix: byte %zu: se esperaba el campo '%s' (%s) y hay el fin de una secuencia",
-          offset(c), nombre, tipo(t));
+    if (const Nivel *n = nivel_abierto(c)) {
+      // The sequence ends before the elements it announced: the count is
+      // what does not fit.
+      nombre_nivel(c, *n, visto);
+      falla(c, __LINE__,
+            "fundix: byte %zu, campo '%s': la secuencia anuncia %" PRIu32
+            " elementos y acaba antes, en el byte %zu, donde se esperaba el campo '%s' (%s)",
+            n->donde, visto, n->num, offset(c), nombre, tipo(t));
+    } else {
+      falla(c, __LINE__,
+            "fundix: byte %zu: se esperaba el campo '%s' (%s) y hay el fin de una secuencia",
+            offset(c), nombre, tipo(t));
+    }
     return nullptr;
   }
   if (quedan < 2 || quedan - 2 < p[1]) {
@@ -248,6 +260,39 @@ const uint8_t *bin_contado(quibsave *c, Tipo t, const char *nombre, size_t nlen,
   const uint8_t *d = c->pos;
   c->pos += size_t{*num} * unidad;
   return d;
+}
+
+// An integer of the text encoding: an optional '-', then decimal digits
+// (leading zeros allowed); its value must lie in T's range, so "-0" is 0
+// for every kind and "-1" is out of range for an unsigned one.
+template <typename T>
+bool lee_entero(Trozo v, T *r, const char **detalle) {
+  const char *p = reinterpret_cast<const char *>(v.p), *e = reinterpret_cast<const char *>(v.e);
+  bool negativo = p != e && *p == '-';
+  const char *cifras = negativo ? p + 1 : p;
+  if (cifras == e || *cifras < '0' || *cifras > '9') return false;
+  if constexpr (std::is_unsigned_v<T>) {
+    if (negativo) {
+      // Only a zero is in range.
+      const char *q = cifras;
+      while (q < e && *q == '0') ++q;
+      if (q == e) {
+        *r = 0;
+        return true;
+      }
+      while (q < e && *q >= '0' && *q <= '9') ++q;
+      if (q == e) *detalle = "fuera de rango";
+      return false;
+    }
+  }
+  auto res = std::from_chars(p, e, *r);
+  if (res.ec == std::errc::result_out_of_range) {
+    const char *q = cifras;
+    while (q < e && *q >= '0' && *q <= '9') ++q;
+    if (q == e) *detalle = "fuera de rango";
+    return false;
+  }
+  return res.ec == std::errc() && res.ptr == e;
 }
 
 // ---- numbers --------------------------------------------------------------
@@ -309,15 +354,13 @@ void numero(quibsave *c, Tipo t, const char *nombre, T *valor) {
     if (v.longitud() == 5 && std::memcmp(v.p, "falso", 5) == 0) return;
   }
   T r{};
-  const char *p = reinterpret_cast<const char *>(v.p), *e = reinterpret_cast<const char *>(v.e);
-  auto res = std::from_chars(p, e, r);
-  if (res.ec != std::errc() || res.ptr != e || p == e) {
-    const char *que = t == Tipo::logico ? "cierto, falso o un entero de 16 bits" : tipo(t);
-    falla_valor(c, __LINE__, nombre, que, v,
-                res.ec == std::errc::result_out_of_range ? "fuera de rango" : nullptr);
+  const char *que = t == Tipo::logico ? "cierto, falso o un entero de 16 bits" : tipo(t);
+  const char *detalle = nullptr;
+  if (lee_entero(v, &r, &detalle)) {
+    *valor = r;
     return;
   }
-  *valor = r;
+  falla_valor(c, __LINE__, nombre, que, v, detalle);
 }
 
 // Checks the count and data pointer of a block or array being written:
@@ -417,61 +460,81 @@ void array(quibsave *c, Tipo t, const char *nombre, T **valores, uint32_t *num) 
   }
   *valores = nullptr;
   *num = 0;
-  size_t n = 0;
-  const uint8_t *datos = nullptr;
-  Trozo lista;
   if (c->codificacion == Codificacion::binaria) {
-    uint32_t cuenta = 0;
-    datos = bin_contado(c, t, nombre, nlen, sizeof(T), &cuenta);
-    if (datos == nullptr) return;
-    n = cuenta;
-  } else {
-    const char *error = nullptr;
-    if (!texto_valor(c, nombre, nlen, tipo(t), &lista)) return;
-    if (!elementos(lista, &n, &error)) {
-      falla_valor(c, __LINE__, nombre, tipo(t), lista, error);
+    uint32_t n = 0;
+    const uint8_t *datos = bin_contado(c, t, nombre, nlen, sizeof(T), &n);
+    if (datos == nullptr || n == 0) return;
+    T *r = static_cast<T *>(std::malloc(size_t{n} * sizeof(T)));
+    if (r == nullptr) {
+      falla(c, __LINE__, "fundix: campo '%s': sin memoria para %" PRIu32 " elementos", nombre, n);
       return;
     }
-  }
-  if (n == 0) return;
-  T *r = static_cast<T *>(std::malloc(n * sizeof(T)));
-  if (r == nullptr) {
-    falla(c, __LINE__, "fundix: campo '%s': sin memoria para %zu elementos", nombre, n);
-    return;
-  }
-  if (c->codificacion == Codificacion::binaria) {
     if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(r, datos, n * sizeof(T));
+      std::memcpy(r, datos, size_t{n} * sizeof(T));
     } else {
       for (size_t i = 0; i < n; ++i) {
         U u = toma_le<U>(datos + i * sizeof(T));
         std::memcpy(r + i, &u, sizeof u);
       }
     }
-  } else {
-    Trozo resto = interior_lista(lista), e;
-    for (size_t i = 0; i < n; ++i) {
-      bool ok = siguiente_elemento(&resto, &e);
-      if (ok) {
-        if constexpr (std::is_floating_point_v<T>) {
-          uint64_t b = 0;
-          ok = lee_double(e, &b);
-          std::memcpy(r + i, &b, sizeof b);
-        } else {
-          const char *p = reinterpret_cast<const char *>(e.p),
-                     *f = reinterpret_cast<const char *>(e.e);
-          auto res = std::from_chars(p, f, r[i]);
-          ok = res.ec == std::errc() && res.ptr == f;
-        }
-      }
-      if (!ok) {
-        char detalle[64];
-        std::snprintf(detalle, sizeof detalle, "el elemento %zu no es valido", i);
-        falla_valor(c, __LINE__, nombre, tipo(t), lista, detalle);
-        std::free(r);
-        return;
+    *valores = r;
+    *num = n;
+    return;
+  }
+  // Text: the array grows as its elements are parsed (each takes at least
+  // two bytes of the line with its comma), never from a count of commas.
+  Trozo lista;
+  const char *error = nullptr;
+  if (!texto_valor(c, nombre, nlen, tipo(t), &lista)) return;
+  bool vacia = false;
+  if (!es_lista(lista, &vacia, &error)) {
+    falla_valor(c, __LINE__, nombre, tipo(t), lista, error);
+    return;
+  }
+  if (vacia) return;
+  T *r = nullptr;
+  size_t n = 0, cap = 0;
+  Trozo resto = interior_lista(lista), e;
+  for (bool mas = true; mas;) {
+    mas = resto.p != resto.e && std::memchr(resto.p, ',', resto.longitud()) != nullptr;
+    bool ok = siguiente_elemento(&resto, &e);
+    const char *detalle = nullptr;
+    // The element's bits: a double is never held in a floating-point
+    // register, where x87 would quiet a signalling NaN.
+    U valor{};
+    if (ok) {
+      if constexpr (std::is_floating_point_v<T>) {
+        uint64_t b = 0;
+        ok = lee_double(e, &b, &detalle);
+        valor = b;
+      } else {
+        T v{};
+        ok = lee_entero(e, &v, &detalle);
+        valor = static_cast<U>(v);
       }
     }
+    if (ok && n == UINT32_MAX) ok = false, detalle = "demasiados elementos";
+    if (ok && n == cap) {
+      size_t nueva = cap == 0 ? 16 : cap * 2;
+      T *nr = static_cast<T *>(std::realloc(r, nueva * sizeof(T)));
+      if (nr == nullptr) {
+        std::free(r);
+        falla(c, __LINE__, "fundix: linea %" PRIu32 ", campo '%s': sin memoria para %zu elementos",
+              c->linea, nombre, nueva);
+        return;
+      }
+      r = nr;
+      cap = nueva;
+    }
+    if (!ok) {
+      char texto[96];
+      std::snprintf(texto, sizeof texto, "el elemento %zu %s", n,
+                    detalle != nullptr ? detalle : "no es valido");
+      falla_valor(c, __LINE__, nombre, tipo(t), lista, texto);
+      std::free(r);
+      return;
+    }
+    std::memcpy(r + n++, &valor, sizeof valor);
   }
   *valores = r;
   *num = static_cast<uint32_t>(n);
@@ -559,8 +622,9 @@ void quibsave_double(quibsave *c, const char *nombre, double *valor) {
   Trozo v;
   if (!texto_valor(c, nombre, nlen, "double", &v)) return;
   uint64_t b;
-  if (!lee_double(v, &b)) {
-    falla_valor(c, __LINE__, nombre, "un double", v, nullptr);
+  const char *detalle = nullptr;
+  if (!lee_double(v, &b, &detalle)) {
+    falla_valor(c, __LINE__, nombre, "un double", v, detalle);
     return;
   }
   std::memcpy(valor, &b, sizeof b);
@@ -772,25 +836,34 @@ void quibsave_secuencia(quibsave *c, const char *nombre, uint32_t *num) {
     return;
   }
   if (!c->lectura) {
+    size_t donde_nombre = 0;
     if (c->codificacion == Codificacion::binaria) {
-      if (uint8_t *d = bin_abre(c, Tipo::secuencia, nombre, nlen, 4)) pon_le<uint32_t>(d, *num);
+      if (uint8_t *d = bin_abre(c, Tipo::secuencia, nombre, nlen, 4)) {
+        pon_le<uint32_t>(d, *num);
+        donde_nombre = static_cast<size_t>(d - nlen - c->salida.datos);
+      }
     } else {
       texto_abre(c, nombre, nlen);
+      if (c->salida.longitud >= nlen + 3) donde_nombre = c->salida.longitud - nlen - 3;
       char b[16];
       char *e = std::to_chars(b, b + sizeof b - 3, *num).ptr;
       std::memcpy(e, " {\n", 3);
       c->salida.anyade(b, static_cast<size_t>(e + 3 - b));
     }
-    ++c->profundidad;
+    abre_nivel(c, donde_nombre, nlen, *num, 0);
     return;
   }
   *num = 0;
-  ++c->profundidad;
   uint32_t n = 0;
   if (c->codificacion == Codificacion::binaria) {
+    size_t donde = offset(c);
     const uint8_t *p = bin_campo(c, Tipo::secuencia, nombre, nlen, 4);
-    if (p == nullptr) return;
+    if (p == nullptr) {
+      ++c->profundidad;
+      return;
+    }
     n = toma_le<uint32_t>(p);
+    abre_nivel(c, donde + 2, nlen, n, donde);
     // Every element holds at least one byte: a longer count is not the
     // record's.
     size_t quedan = static_cast<size_t>(c->fin - c->pos);
@@ -803,15 +876,25 @@ void quibsave_secuencia(quibsave *c, const char *nombre, uint32_t *num) {
     }
   } else {
     Trozo v;
-    if (!texto_valor(c, nombre, nlen, "secuencia", &v)) return;
+    if (!texto_valor(c, nombre, nlen, "secuencia", &v)) {
+      ++c->profundidad;
+      return;
+    }
+    abre_nivel(c, static_cast<size_t>(c->ultimo_nombre - c->inicio), nlen, 0, c->linea);
     const char *p = reinterpret_cast<const char *>(v.p), *e = reinterpret_cast<const char *>(v.e);
-    auto res = std::from_chars(p, e, n);
+    // The count: decimal digits (leading zeros allowed), blanks, "{".
+    auto res = p != e && *p >= '0' && *p <= '9'
+                   ? std::from_chars(p, e, n)
+                   : std::from_chars_result{p, std::errc::invalid_argument};
     const char *q = res.ptr;
     while (q < e && (*q == ' ' || *q == '\t')) ++q;
     if (res.ec != std::errc() || res.ptr == p || q + 1 != e || *q != '{') {
-      falla_valor(c, __LINE__, nombre, "una secuencia \"N {\"", v, nullptr);
+      bool rango = res.ec == std::errc::result_out_of_range;
+      falla_valor(c, __LINE__, nombre, "una secuencia \"N {\"", v,
+                  rango ? "cuenta fuera de rango" : nullptr);
       return;
     }
+    if (Nivel *nv = c->niveles.size() == c->profundidad ? &c->niveles.back() : nullptr) nv->num = n;
     uint32_t quedan = c->num_lineas - c->linea;
     if (n > quedan) {
       falla(c, __LINE__,
@@ -834,9 +917,26 @@ void quibsave_fin_secuencia(quibsave *c) {
     c->error = true;
     return;
   }
+  Nivel nivel;
+  bool con_nivel = c->niveles.size() == c->profundidad;
+  if (con_nivel) {
+    nivel = c->niveles.back();
+    c->niveles.pop_back();
+  }
   --c->profundidad;
   if (c->error) return;
   if (!c->lectura) {
+    // The reader takes the count's elements, each of at least one field:
+    // a count that cannot be the fields' is refused here, not there.
+    if (con_nivel && (nivel.campos < nivel.num || (nivel.num == 0 && nivel.campos != 0))) {
+      char visto[300];
+      nombre_nivel(c, nivel, visto);
+      falla(c, __LINE__,
+            "fundix: secuencia '%s': anuncia %" PRIu32 " elementos y se registraron %" PRIu32
+            " campos en ella (cada elemento registra al menos un campo; ninguno si son 0)",
+            visto, nivel.num, nivel.campos);
+      return;
+    }
     if (c->codificacion == Codificacion::binaria) {
       if (uint8_t *d = hueco(c, 1)) *d = static_cast<uint8_t>(Tipo::fin_secuencia);
     } else {
@@ -845,7 +945,7 @@ void quibsave_fin_secuencia(quibsave *c) {
     return;
   }
   if (c->codificacion == Codificacion::texto) {
-    texto_fin_secuencia(c);
+    texto_fin_secuencia(c, con_nivel ? &nivel : nullptr);
     return;
   }
   if (c->pos == c->fin || *c->pos != static_cast<uint8_t>(Tipo::fin_secuencia)) {
@@ -857,8 +957,17 @@ void quibsave_fin_secuencia(quibsave *c) {
     } else if (c->pos != c->fin) {
       std::snprintf(visto, sizeof visto, "un campo cortado");
     }
-    falla(c, __LINE__, "fundix: byte %zu: se esperaba el fin de una secuencia y hay %s", offset(c),
-          visto);
+    if (con_nivel) {
+      char nombre_secuencia[300];
+      nombre_nivel(c, nivel, nombre_secuencia);
+      falla(c, __LINE__,
+            "fundix: byte %zu, campo '%s': la secuencia anuncia %" PRIu32
+            " elementos y no acaba tras ellos: se esperaba su fin en el byte %zu y hay %s",
+            nivel.donde, nombre_secuencia, nivel.num, offset(c), visto);
+    } else {
+      falla(c, __LINE__, "fundix: byte %zu: se esperaba el fin de una secuencia y hay %s",
+            offset(c), visto);
+    }
     return;
   }
   ++c->pos;

@@ -45,14 +45,10 @@ uint32_t suma_de_control(const uint8_t *registro, size_t campos) {
   return quibio_crc32(crc, registro + kCabecera, static_cast<uint32_t>(campos));
 }
 
-// Fills in the header of a binary record.  A buffer that ran out of memory
-// is reduced to an empty record.
+// Fills in the header of a whole binary record (one whose buffer did not
+// run out of memory: that record fails instead).
 void bin_termina(quibsave *c) {
   Buffer &b = c->salida;
-  if (b.fallo) {
-    b.longitud = kCabecera;
-    b.fallo = false;
-  }
   uint8_t *cab = b.datos;
   if (cab == nullptr) return;
   size_t campos = b.longitud - kCabecera;
@@ -124,7 +120,7 @@ bool cabecera_valida(quibsave *c, const uint8_t *cab) {
     return false;
   }
   if (toma_le<uint16_t>(cab + 6) != 0) {
-    falla(c, __LINE__, "fundix: cabecera binaria no valida (bytes 6 y 7 no nulos)");
+    falla(c, __LINE__, "fundix: cabecera binaria no valida: los bytes reservados 6 y 7 no son 0");
     return false;
   }
   return true;
@@ -146,8 +142,8 @@ void bin_carga_fichero(quibsave *c) {
   uint8_t cab[kCabecera];
   uint32_t n = lc_fread(c->fichero, cab, kCabecera);
   if (n < kCabecera) {
-    falla(c, __LINE__, "fundix: fichero binario truncado: %" PRIu32 " bytes, sin cabecera completa",
-          n);
+    falla(c, __LINE__,
+          "fundix: registro binario truncado: %" PRIu32 " bytes, sin cabecera completa", n);
     return;
   }
   if (!cabecera_valida(c, cab)) return;
@@ -155,8 +151,8 @@ void bin_carga_fichero(quibsave *c) {
   uint64_t quedan = lc_bytes_restantes(c->fichero);
   if (campos > quedan) {
     falla(c, __LINE__,
-          "fundix: fichero binario truncado: la cabecera anuncia %" PRIu32
-          " bytes de campos y quedan %" PRIu64 " bytes",
+          "fundix: registro binario truncado: la cabecera anuncia %" PRIu32
+          " bytes de campos y solo hay %" PRIu64,
           campos, quedan);
     return;
   }
@@ -246,6 +242,52 @@ void informa(const char *texto, int linea_fuente) {
   error_interno(texto, kUbicacion, linea_fuente);
 }
 
+void abre_nivel(quibsave *c, size_t nombre, size_t nlen, uint32_t num, size_t donde) {
+  ++c->profundidad;
+  if (c->niveles.size() + 1 != c->profundidad) return;  // memory ran out before
+  try {
+    Nivel &n = c->niveles.emplace_back();
+    n.num = num;
+    n.donde = donde;
+    n.nombre = nombre;
+    n.nlen = static_cast<uint8_t>(nlen);
+  } catch (...) {
+    falla(c, __LINE__, "fundix: sin memoria para una secuencia");
+  }
+}
+
+void nombre_nivel(const quibsave *c, const Nivel &n, char *destino) {
+  const uint8_t *base = c->lectura ? c->inicio : c->salida.datos;
+  size_t tope = c->lectura ? static_cast<size_t>(c->fin - c->inicio) : c->salida.longitud;
+  if (base == nullptr || n.nombre > tope || n.nlen > tope - n.nombre) {
+    std::strcpy(destino, "?");
+  } else {
+    describe(destino, base + n.nombre, n.nlen);
+  }
+}
+
+size_t sin_leer(const quibsave *c, char *donde) {
+  if (c->codificacion == Codificacion::binaria) {
+    size_t n = static_cast<size_t>(c->fin - c->pos) + c->sobrantes;
+    std::snprintf(donde, 40, "el byte %zu", static_cast<size_t>(c->pos - c->inicio));
+    return n;
+  }
+  uint32_t linea = c->linea;
+  for (const uint8_t *p = c->pos; p < c->fin;) {
+    const uint8_t *e = static_cast<const uint8_t *>(std::memchr(p, '\n', c->fin - p));
+    if (e == nullptr) e = c->fin;
+    ++linea;
+    const uint8_t *q = p;
+    while (q < e && (*q == ' ' || *q == '\t' || *q == '\r')) ++q;
+    if (q < e && *q != '#') {
+      std::snprintf(donde, 40, "la linea %" PRIu32, linea);
+      return static_cast<size_t>(c->fin - p);
+    }
+    p = e + 1;
+  }
+  return 0;
+}
+
 void describe(char *destino, const uint8_t *texto, size_t longitud) {
   size_t j = 0;
   for (size_t i = 0; i < longitud && i < 64; ++i) {
@@ -301,8 +343,8 @@ void bin_prepara(quibsave *c, const uint8_t *datos, size_t n) {
   if (campos > n - kCabecera) {
     falla(c, __LINE__,
           "fundix: registro binario truncado: la cabecera anuncia %" PRIu32
-          " bytes de campos y solo hay %zu",
-          campos, n - kCabecera);
+          " bytes de campos y solo hay %" PRIu64,
+          campos, static_cast<uint64_t>(n - kCabecera));
     return;
   }
   uint32_t esperado = toma_le<uint32_t>(datos + 12);
@@ -376,7 +418,19 @@ qb_logico quibsave_libera(quibsave **contexto) {
     return FALSO;
   }
   bool ok = cierre_correcto(c);
-  if (!c->lectura) {
+  if (c->lectura) {
+    if (!ok) {
+      // Reported once: the closing at the end does not report the rest
+      // of a file whose record was bad.
+      if (c->codificacion == Codificacion::binaria) descarta_resto(c->fichero);
+      lc_marca_fallo(c->fichero);  // and the closing gives 0
+    } else {
+      // What the callback did not consume, for the closing at the end.
+      char donde[40];
+      size_t n = sin_leer(c, donde);
+      if (n != 0) lc_nousar_quedan_sin_leer(c->fichero, n, donde);
+    }
+  } else {
     if (ok) {
       if (c->codificacion == Codificacion::binaria) bin_termina(c);
       if (c->salida.longitud > 0 &&
@@ -392,13 +446,24 @@ qb_logico quibsave_libera(quibsave **contexto) {
   return ok ? CIERTO : FALSO;
 }
 
+// A failed memory file holds no record: its reading context starts in
+// error.
+static bool fallido(quibsave *c, const fichmem *fm) {
+  if (!fichmem_fallido(fm)) return false;
+  c->inicio = c->pos = c->fin = fichmem_datos(fm);
+  falla(
+      c, __LINE__,
+      "fundix: el fichero de memoria es el de una grabacion que fallo: no guarda ningun registro");
+  return true;
+}
+
 quibsave *quibsave_fichmem_para_lectura(const fichmem *fm) {
   if (fm == nullptr) {
     informa("(fm) != NULL", __LINE__);
     return nullptr;
   }
   quibsave *c = crea(Codificacion::binaria, Medio::fichmem, true);
-  if (c != nullptr) bin_prepara(c, fichmem_datos(fm), fichmem_longitud(fm));
+  if (c != nullptr && !fallido(c, fm)) bin_prepara(c, fichmem_datos(fm), fichmem_longitud(fm));
   return c;
 }
 
@@ -408,7 +473,7 @@ quibsave *quibsave_fichmem_texto_para_lectura(const fichmem *fm) {
     return nullptr;
   }
   quibsave *c = crea(Codificacion::texto, Medio::fichmem, true);
-  if (c != nullptr) texto_prepara(c, fichmem_datos(fm), fichmem_longitud(fm));
+  if (c != nullptr && !fallido(c, fm)) texto_prepara(c, fichmem_datos(fm), fichmem_longitud(fm));
   return c;
 }
 
@@ -427,23 +492,12 @@ static qb_logico cierra_lectura(quibsave **contexto, bool al_final) {
   }
   bool ok = cierre_correcto(c);
   if (ok && al_final) {
-    if (c->codificacion == Codificacion::binaria) {
-      if (c->pos != c->fin) {
-        falla(c, __LINE__, "fundix: quedan %zu bytes de campos sin leer",
-              static_cast<size_t>(c->fin - c->pos));
-      } else if (c->sobrantes != 0) {
-        falla(c, __LINE__, "fundix: quedan %zu bytes tras el registro", c->sobrantes);
-      }
-    } else {
-      // Text: only blank and comment lines may remain.
-      for (const uint8_t *p = c->pos; p < c->fin && !c->error;) {
-        const uint8_t *e = static_cast<const uint8_t *>(std::memchr(p, '\n', c->fin - p));
-        if (e == nullptr) e = c->fin;
-        const uint8_t *q = p;
-        while (q < e && (*q == ' ' || *q == '\t' || *q == '\r')) ++q;
-        if (q < e && *q != '#') falla(c, __LINE__, "fundix: quedan campos sin leer");
-        p = e + 1;
-      }
+    // The same words as the closing at the end of a file (quibio).
+    char donde[40];
+    size_t n = sin_leer(c, donde);
+    if (n != 0) {
+      falla(c, __LINE__, "fundix: quedan %zu bytes sin leer en el fichero de memoria, desde %s", n,
+            donde);
     }
     ok = !c->error;
   }
@@ -468,9 +522,11 @@ quibsave *quibsave_fichmem_texto_para_escritura(void) {
 }
 
 fichmem *quibsave_cierra_fichmem_para_escritura(quibsave **contexto) {
+  // Every path gives a memory file: a failed one when no whole record
+  // was written.
   if (contexto == nullptr || *contexto == nullptr) {
     informa(contexto == nullptr ? "(contexto) != NULL" : "(*contexto) != NULL", __LINE__);
-    return nullptr;
+    return fichmem_nousar_crea_fallido();
   }
   quibsave *c = *contexto;
   *contexto = nullptr;
@@ -478,15 +534,18 @@ fichmem *quibsave_cierra_fichmem_para_escritura(quibsave **contexto) {
     informa("fundix: no es un contexto de escritura en un fichero de memoria", __LINE__);
     if (c->medio == Medio::fichero && !c->lectura) lc_marca_fallo(c->fichero);
     destruye(c);
-    return nullptr;
+    return fichmem_nousar_crea_fallido();
   }
-  cierre_correcto(c);
-  if (c->codificacion == Codificacion::binaria) {
-    bin_termina(c);
-  } else if (c->salida.fallo) {
-    c->salida.longitud = 0;
+  fichmem *fm = nullptr;
+  if (cierre_correcto(c)) {
+    if (c->codificacion == Codificacion::binaria) bin_termina(c);
+    fm = c->salida.entrega();
   }
-  fichmem *fm = c->salida.entrega();
+  if (fm == nullptr) {
+    // An error, or no memory for the result (then reported here).
+    if (!c->error) falla(c, __LINE__, "fundix: sin memoria para el registro");
+    fm = fichmem_nousar_crea_fallido();
+  }
   destruye(c);
   return fm;
 }

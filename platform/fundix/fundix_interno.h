@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "fundix.h"
 
@@ -139,17 +140,31 @@ inline T toma_le(const uint8_t *p) {
 enum class Codificacion : uint8_t { binaria, texto };
 enum class Medio : uint8_t { fichero, fichmem };
 
+// A sequence open in a context.  Writing: its count and the fields
+// registered directly inside it (a nested sequence counts as one), which
+// its end checks against the count.  Reading: its name and where its
+// field is, so that a count that does not fit is reported at the count.
+struct Nivel {
+  uint32_t num = 0;     // the count written or read
+  uint32_t campos = 0;  // writing: fields registered directly inside
+  size_t donde = 0;     // reading: line (text) or byte offset (binary) of the field
+  size_t nombre = 0;    // where its name is: in the input (reading) or the output (writing)
+  uint8_t nlen = 0;     // the name's length
+};
+
 }  // namespace fundix
 
 // A registration context: one record moving in one direction.
 struct quibsave {
-  fundix::Codificacion codificacion;  // binary or editable text
-  fundix::Medio medio;                // a file or a memory file
-  bool lectura;                       // reading (true) or writing
-  bool error = false;                 // met an error: fields do nothing more
-  uint32_t profundidad = 0;           // sequences open
-  lc_fichero *fichero = nullptr;      // the file of a file context
-  fundix::Buffer salida;              // writing: the encoding built so far
+  fundix::Codificacion codificacion;   // binary or editable text
+  fundix::Medio medio;                 // a file or a memory file
+  bool lectura;                        // reading (true) or writing
+  bool error = false;                  // met an error: fields do nothing more
+  uint32_t profundidad = 0;            // sequences open
+  std::vector<fundix::Nivel> niveles;  // the open sequences, innermost last (profundidad of them
+                                       // unless memory ran out)
+  lc_fichero *fichero = nullptr;       // the file of a file context
+  fundix::Buffer salida;               // writing: the encoding built so far
 
   // Reading: the input.  propio is what a file context read (owned); a
   // memory-file context borrows the caller's bytes.
@@ -162,6 +177,7 @@ struct quibsave {
   // Editable text: the number of the last line taken and of all lines.
   uint32_t linea = 0;
   uint32_t num_lineas = 0;
+  const uint8_t *ultimo_nombre = nullptr;  // text reading: the name of the last field line taken
 
   quibsave(fundix::Codificacion c, fundix::Medio m, bool l)
       : codificacion(c), medio(m), lectura(l) {}
@@ -178,6 +194,31 @@ void falla(quibsave *c, int linea_fuente, const char *formato, ...) FUNDIX_PRINT
 
 // Reports a misuse (a NULL argument, a wrong context) with no context.
 void informa(const char *texto, int linea_fuente);
+
+// Counts a field registered in a writing context at the current level.
+inline void cuenta_campo(quibsave *c) {
+  if (c->profundidad != 0 && c->niveles.size() == c->profundidad) ++c->niveles.back().campos;
+}
+
+// Opens a sequence level (the context in error when memory runs out);
+// its name is nlen bytes at offset nombre of the input (reading) or the
+// output (writing).
+void abre_nivel(quibsave *c, size_t nombre, size_t nlen, uint32_t num, size_t donde);
+
+// The name of an open sequence, for a message (destino: 300 bytes).
+void nombre_nivel(const quibsave *c, const struct Nivel &n, char *destino);
+
+// The innermost open sequence, or nullptr.
+inline const Nivel *nivel_abierto(const quibsave *c) {
+  return c->profundidad != 0 && c->niveles.size() == c->profundidad ? &c->niveles.back() : nullptr;
+}
+
+// What a reading context left unused: the bytes from the first one the
+// callback did not consume to the end of the input (binary: unread fields
+// and bytes after the record; text: from the first line that is neither
+// blank nor a comment), and where they start ("el byte 40", "la linea
+// 7"; destino: 40 bytes).  0 when all was consumed.
+size_t sin_leer(const quibsave *c, char *donde);
 
 // Writes a name taken from input for a message: printable ASCII as it
 // stands, other bytes as \xHH, cut at 64 bytes.  destino: 300 bytes.

@@ -27,8 +27,9 @@ bool texto_linea(quibsave *c, Trozo *linea);
 // false (the context in error, reported) otherwise.  tipo names the kind
 // in the message of a missing field.
 bool texto_valor(quibsave *c, const char *nombre, size_t nlen, const char *tipo, Trozo *valor);
-// The "}" that ends a sequence; false (in error) otherwise.
-bool texto_fin_secuencia(quibsave *c);
+// The "}" that ends a sequence (n: the sequence, for the message when it
+// does not end there); false (in error) otherwise.
+bool texto_fin_secuencia(quibsave *c, const Nivel *n);
 // Reports a value that is not of the kind expected.
 void falla_valor(quibsave *c, int linea_fuente, const char *nombre, const char *tipo, Trozo v,
                  const char *detalle);
@@ -37,7 +38,9 @@ void falla_valor(quibsave *c, int linea_fuente, const char *nombre, const char *
 // floating-point register where NaNs could change: x87 quiets a
 // signalling NaN).
 void texto_double(Buffer &b, const double *v);
-bool lee_double(Trozo v, uint64_t *bits);
+// false for a value that is not a double; *detalle then says why when
+// there is more to say ("fuera de rango").
+bool lee_double(Trozo v, uint64_t *bits, const char **detalle);
 void texto_cadena(Buffer &b, const char *s);
 void texto_cadena_u(Buffer &b, const qb_wchar *s);
 void texto_bytes(Buffer &b, const uint8_t *d, size_t n);
@@ -47,9 +50,9 @@ char *lee_cadena(Trozo v, const char **error);
 qb_wchar *lee_cadena_u(Trozo v, const char **error);
 // A block parsed from x"..." (malloc'ed; NULL when empty).
 bool lee_bytes(Trozo v, void **datos, uint32_t *longitud, const char **error);
-// Lists "[a, b, c]": the number of elements (commas + 1, 0 for "[]"), the
-// inside of the brackets, and each element in turn (false when empty).
-bool elementos(Trozo v, size_t *num, const char **error);
+// Lists "[a, b, c]": whether v is one (and *vacia for "[]" with blanks),
+// the inside of the brackets, and each element in turn (false when empty).
+bool es_lista(Trozo v, bool *vacia, const char **error);
 Trozo interior_lista(Trozo v);
 bool siguiente_elemento(Trozo *resto, Trozo *elemento);
 

@@ -191,6 +191,9 @@ qb_logico fichsock_graba_a_socket(const fichmem *fm, uint32_t sock) {
     informa("(fm) != NULL", __LINE__);
     return FALSO;
   }
+  // A failed memory file holds no record: it stays off the wire (its
+  // failure was reported when it was made).
+  if (fichmem_fallido(fm)) return FALSO;
   uint32_t n = fichmem_longitud(fm);
   if (n > FICHSOCK_MAX_LONGITUD) {
     informa("fundix: fichero de memoria mayor que FICHSOCK_MAX_LONGITUD: no se envia", __LINE__);

@@ -233,6 +233,7 @@ void texto_abre(quibsave *c, const char *nombre, size_t nlen) {
   std::memset(d, ' ', sangria);
   std::memcpy(d + sangria, nombre, nlen);
   std::memcpy(d + sangria + nlen, " = ", 3);
+  cuenta_campo(c);
 }
 
 void texto_cierre_secuencia(quibsave *c) {
@@ -268,6 +269,17 @@ bool texto_valor(quibsave *c, const char *nombre, size_t nlen, const char *tipo,
     return false;
   }
   const void *s = std::memchr(l.p, '=', l.longitud());
+  const Nivel *n = nivel_abierto(c);
+  if (s == nullptr && n != nullptr && igual(l, "}")) {
+    // The sequence ends before the elements it announced: the count is
+    // what does not fit.
+    nombre_nivel(c, *n, visto);
+    falla(c, __LINE__,
+          "fundix: linea %zu, campo '%s': la secuencia anuncia %" PRIu32
+          " elementos y acaba antes, en la linea %" PRIu32 ", donde se esperaba el campo '%s' (%s)",
+          n->donde, visto, n->num, c->linea, nombre, tipo);
+    return false;
+  }
   if (s == nullptr) {
     describe(visto, l.p, l.longitud());
     falla(c, __LINE__,
@@ -283,13 +295,14 @@ bool texto_valor(quibsave *c, const char *nombre, size_t nlen, const char *tipo,
           nombre, visto);
     return false;
   }
+  c->ultimo_nombre = np;
   const uint8_t *vp = static_cast<const uint8_t *>(s) + 1, *ve = l.e;
   recorta(vp, ve);
   *valor = {vp, ve};
   return true;
 }
 
-bool texto_fin_secuencia(quibsave *c) {
+bool texto_fin_secuencia(quibsave *c, const Nivel *n) {
   Trozo l;
   if (!texto_linea(c, &l)) {
     falla(c, __LINE__,
@@ -298,11 +311,20 @@ bool texto_fin_secuencia(quibsave *c) {
     return false;
   }
   if (!igual(l, "}")) {
-    char visto[300];
+    char visto[300], secuencia[300];
     describe(visto, l.p, l.longitud());
-    falla(c, __LINE__,
-          "fundix: linea %" PRIu32 ": se esperaba el '}' de una secuencia y hay \"%s\"", c->linea,
-          visto);
+    if (n != nullptr) {
+      nombre_nivel(c, *n, secuencia);
+      falla(c, __LINE__,
+            "fundix: linea %zu, campo '%s': la secuencia anuncia %" PRIu32
+            " elementos y no acaba tras ellos: se esperaba el '}' en la linea %" PRIu32
+            " y hay \"%s\"",
+            n->donde, secuencia, n->num, c->linea, visto);
+    } else {
+      falla(c, __LINE__,
+            "fundix: linea %" PRIu32 ": se esperaba el '}' de una secuencia y hay \"%s\"", c->linea,
+            visto);
+    }
     return false;
   }
   return true;
@@ -341,37 +363,68 @@ void texto_double(Buffer &b, const double *v) {
   b.anyade(t, n);
 }
 
-bool lee_double(Trozo v, uint64_t *r) {
-  if (igual(v, "nan")) {
-    *r = kNanPositivo;
+// Whether t, lower-cased (ASCII), is palabra.
+bool igual_sin_caja(const uint8_t *p, const uint8_t *e, const char *palabra) {
+  size_t n = std::strlen(palabra);
+  if (static_cast<size_t>(e - p) != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t b = p[i];
+    if (b >= 'A' && b <= 'Z') b = static_cast<uint8_t>(b - 'A' + 'a');
+    if (b != static_cast<uint8_t>(palabra[i])) return false;
+  }
+  return true;
+}
+
+bool lee_double(Trozo v, uint64_t *r, const char **detalle) {
+  const uint8_t *p = v.p, *e = v.e;
+  bool negativo = p != e && *p == '-';
+  const uint8_t *q = negativo ? p + 1 : p;
+  // The words: inf, infinity, nan (any letter case), signed by '-' only.
+  if (igual_sin_caja(q, e, "inf") || igual_sin_caja(q, e, "infinity")) {
+    *r = negativo ? 0xFFF0000000000000ull : 0x7FF0000000000000ull;
     return true;
   }
-  if (igual(v, "-nan")) {
-    *r = kNanNegativo;
+  if (igual_sin_caja(q, e, "nan")) {
+    *r = negativo ? kNanNegativo : kNanPositivo;
     return true;
   }
-  if (v.longitud() == 23 && std::memcmp(v.p, "nan(0x", 6) == 0 && v.e[-1] == ')') {
+  // Any NaN by its bits: nan(0x + exactly 16 hexadecimal digits + ).
+  if (!negativo && e - p == 23 && igual_sin_caja(p, p + 6, "nan(0x") && e[-1] == ')') {
     uint64_t bits = 0;
     for (int k = 6; k < 22; ++k) {
-      int h = hex(v.p[k]);
+      int h = hex(p[k]);
       if (h < 0) return false;
       bits = bits << 4 | static_cast<uint64_t>(h);
     }
     // The bits must make a NaN: all exponent bits set, a mantissa not 0.
-    if ((bits & 0x7FF0000000000000ull) != 0x7FF0000000000000ull || (bits << 12) == 0) return false;
+    if ((bits & 0x7FF0000000000000ull) != 0x7FF0000000000000ull || (bits << 12) == 0) {
+      *detalle = "los bits no son los de un NaN";
+      return false;
+    }
     *r = bits;
     return true;
   }
-  if (v.p == v.e || *v.p == 'n' || *v.p == 'N' ||
-      (*v.p == '-' && v.longitud() > 1 && (v.p[1] == 'n' || v.p[1] == 'N'))) {
+  // A decimal number: digits, then a point and digits, then an exponent.
+  if (q == e || !((*q >= '0' && *q <= '9') || *q == '.')) return false;
+  const char *cp = reinterpret_cast<const char *>(p), *ce = reinterpret_cast<const char *>(e);
+  double d;
+  auto res = std::from_chars(cp, ce, d, std::chars_format::general);
+  if (res.ec == std::errc::result_out_of_range && res.ptr == ce) {
+    *detalle = "fuera de rango";
     return false;
   }
-  const char *p = reinterpret_cast<const char *>(v.p), *e = reinterpret_cast<const char *>(v.e);
-  double d;
-  auto res = std::from_chars(p, e, d);
-  if (res.ec != std::errc() || res.ptr != e) return false;
+  if (res.ec != std::errc() || res.ptr != ce) return false;
   *r = std::bit_cast<uint64_t>(d);
   return true;
+}
+
+// The length of the UTF-8 form of a C1 control (U+0080 to U+009F) or of
+// U+2028 / U+2029 at s, which editors may take as a line break or hide;
+// 0 for anything else.
+size_t control_utf8(const uint8_t *s) {
+  if (s[0] == 0xC2 && s[1] >= 0x80 && s[1] <= 0x9F) return 2;
+  if (s[0] == 0xE2 && s[1] == 0x80 && (s[2] == 0xA8 || s[2] == 0xA9)) return 3;
+  return 0;
 }
 
 void texto_cadena(Buffer &b, const char *s) {
@@ -379,9 +432,21 @@ void texto_cadena(Buffer &b, const char *s) {
   const char *corrida = s;
   for (; *s != '\0'; ++s) {
     uint8_t c = static_cast<uint8_t>(*s);
-    if (c >= 0x20 && c != '"' && c != '\\' && c != 0x7F) continue;
+    if (c >= 0x20 && c != '"' && c != '\\' && c < 0x7F) continue;
+    size_t n = c == 0xC2 || c == 0xE2 ? control_utf8(reinterpret_cast<const uint8_t *>(s)) : 0;
+    if (c >= 0x80 && n == 0) continue;
     b.anyade(corrida, static_cast<size_t>(s - corrida));
-    escapa(b, c);
+    if (n == 0) {
+      escapa(b, c);
+    } else {
+      // The bytes of the character, each as \xHH.
+      for (size_t k = 0; k < n; ++k) {
+        uint8_t x = static_cast<uint8_t>(s[k]);
+        char e[4] = {'\\', 'x', kHex[x >> 4], kHex[x & 15]};
+        b.anyade(e, 4);
+      }
+      s += n - 1;
+    }
     corrida = s + 1;
   }
   b.anyade(corrida, static_cast<size_t>(s - corrida));
@@ -406,8 +471,9 @@ void texto_cadena_u(Buffer &b, const qb_wchar *s) {
       u[2] = static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F));
       u[3] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
       n = 4;
-    } else if (c >= 0xD800 && c < 0xE000) {
-      // A lone surrogate has no UTF-8 form: it is written as an escape.
+    } else if ((c >= 0xD800 && c < 0xE000) || c <= 0x9F || c == 0x2028 || c == 0x2029) {
+      // A lone surrogate has no UTF-8 form, and a C1 control or a line or
+      // paragraph separator would not show as itself: written as an escape.
       char x[6] = {'\\',        'u', kHex[c >> 12], kHex[(c >> 8) & 15], kHex[(c >> 4) & 15],
                    kHex[c & 15]};
       b.anyade(x, 6);
@@ -523,20 +589,14 @@ bool lee_bytes(Trozo v, void **datos, uint32_t *longitud, const char **error) {
   return true;
 }
 
-bool elementos(Trozo v, size_t *num, const char **error) {
+bool es_lista(Trozo v, bool *vacia, const char **error) {
   if (v.longitud() < 2 || v.p[0] != '[' || v.e[-1] != ']') {
     *error = "se esperaba una lista [a, b, ...]";
     return false;
   }
   const uint8_t *p = v.p + 1, *e = v.e - 1;
   recorta(p, e);
-  if (p == e) {
-    *num = 0;
-    return true;
-  }
-  size_t n = 1;
-  for (const uint8_t *q = p; q < e; ++q) n += *q == ',';
-  *num = n;
+  *vacia = p == e;
   return true;
 }
 

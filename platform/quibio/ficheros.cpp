@@ -64,6 +64,8 @@ struct lc_fichero {
   bool sin_ubicacion = false;  // the caller gave NULL as location
   int linea = 0;               // the caller's line
   std::string fallo;           // writing: the first step that failed, and why
+  uint64_t sin_leer = 0;       // reading: bytes taken in but left unread by the reader
+  std::string desde;           // reading: where they start, for the report
 };
 
 namespace {
@@ -516,9 +518,15 @@ qb_logico lc_fclose_al_final(lc_fichero *fichero) {
     if (fichero->lectura) {
       if (fichero->ini == fichero->fin) rellena(*fichero);  // the file may be longer than it was
       uint64_t quedan = restantes(*fichero);
-      if (quedan > 0) {
-        informa(*fichero, "quedan " + std::to_string(quedan) + " bytes sin leer en \"" +
-                              fichero->nombre + "\"");
+      if (quedan > 0 || fichero->sin_leer > 0) {
+        // Where the unread part starts: as the reader said, or the first
+        // byte not taken from the file.
+        std::string desde = fichero->desde;
+        if (desde.empty()) {
+          desde = "el byte " + std::to_string(fichero->del_sistema - (fichero->fin - fichero->ini));
+        }
+        informa(*fichero, "quedan " + std::to_string(quedan + fichero->sin_leer) +
+                              " bytes sin leer en \"" + fichero->nombre + "\", desde " + desde);
         cierra(fichero);
         return FALSO;
       }
@@ -526,6 +534,17 @@ qb_logico lc_fclose_al_final(lc_fichero *fichero) {
     return cierra(fichero) ? CIERTO : FALSO;
   } catch (...) {
     return FALSO;
+  }
+}
+
+void lc_nousar_quedan_sin_leer(lc_fichero *fichero, uint64_t num, const char *desde) {
+  if (!QUIBIO_NO_NULO(fichero)) return;
+  if (!QUIBIO_COMPRUEBA(fichero->lectura, "lc_es_lectura(fichero)")) return;
+  try {
+    fichero->sin_leer = num;
+    fichero->desde = desde != nullptr ? desde : "";
+  } catch (...) {
+    fichero->desde.clear();
   }
 }
 

@@ -1,5 +1,6 @@
 // fichmem.cpp - memory files: growable byte buffers with a live count,
-// their comparison and their CRC-32.
+// their comparison and their CRC-32, and the failed memory files that a
+// writer gives back in place of a record it could not complete.
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@ struct fichmem {
   uint8_t *datos = nullptr;  // malloc'ed storage, NULL while nothing was reserved
   uint32_t longitud = 0;     // bytes held
   uint32_t capacidad = 0;    // bytes reserved at datos
+  bool fallido = false;      // holds no record: the write that made it failed
 };
 
 namespace {
@@ -23,6 +25,14 @@ std::atomic<uint32_t> vivos{0};
 // What fichmem_datos gives for a memory file that holds nothing: a valid
 // pointer, so that callers may pass it to memcmp or memcpy with length 0.
 const uint8_t kVacio[1] = {0};
+
+// The failed memory file given when memory ran out: shared, never freed,
+// not counted among the live ones.
+fichmem fallido_comun = [] {
+  fichmem fm;
+  fm.fallido = true;
+  return fm;
+}();
 
 // Reserves room for at least minimo bytes, doubling the capacity so that
 // appends cost amortised constant time per byte.
@@ -68,6 +78,7 @@ fichmem *fichmem_crea_de_bytes(const void *datos, uint32_t num) {
 
 qb_logico fichmem_escribe(fichmem *fm, const void *datos, uint32_t num) {
   if (!QUIBIO_NO_NULO(fm)) return FALSO;
+  if (fm == &fallido_comun) return FALSO;
   if (num == 0) return CIERTO;
   if (!QUIBIO_NO_NULO(datos)) return FALSO;
   if (num > UINT32_MAX - fm->longitud) return FALSO;  // the length would not fit
@@ -90,6 +101,10 @@ uint32_t fichmem_longitud(const fichmem *fm) {
 void fichmem_destruye(fichmem **fm) {
   if (!QUIBIO_NO_NULO(fm)) return;
   if (*fm == nullptr) return;
+  if (*fm == &fallido_comun) {
+    *fm = nullptr;
+    return;
+  }
   std::free((*fm)->datos);
   std::free(*fm);
   *fm = nullptr;
@@ -100,6 +115,7 @@ qb_logico fichmem_sonIguales(const fichmem *a, const fichmem *b) {
   bool bien_a = QUIBIO_NO_NULO(a);
   bool bien_b = QUIBIO_NO_NULO(b);
   if (!bien_a || !bien_b) return FALSO;
+  if (a->fallido || b->fallido) return FALSO;
   if (a->longitud != b->longitud) return FALSO;
   if (a->longitud == 0 || a == b) return CIERTO;
   return std::memcmp(a->datos, b->datos, a->longitud) == 0 ? CIERTO : FALSO;
@@ -121,6 +137,7 @@ uint32_t quibio_crc32(uint32_t crc, const void *datos, uint32_t num) {
 
 uint8_t *fichmem_nousar_reserva(fichmem *fm, uint32_t capacidad) {
   if (!QUIBIO_NO_NULO(fm)) return nullptr;
+  if (fm == &fallido_comun) return nullptr;
   if (!QUIBIO_COMPRUEBA(capacidad > 0, "capacidad > 0")) return nullptr;
   if (capacidad <= fm->capacidad) return fm->datos;
   if (quibio::debe_fallar(quibio::Operacion::reserva)) return nullptr;
@@ -136,6 +153,18 @@ qb_logico fichmem_nousar_fija_longitud(fichmem *fm, uint32_t longitud) {
   if (!QUIBIO_COMPRUEBA(longitud <= fm->capacidad, "longitud <= capacidad")) return FALSO;
   fm->longitud = longitud;
   return CIERTO;
+}
+
+fichmem *fichmem_nousar_crea_fallido(void) {
+  fichmem *fm = fichmem_crea();
+  if (fm == nullptr) return &fallido_comun;
+  fm->fallido = true;
+  return fm;
+}
+
+qb_logico fichmem_fallido(const fichmem *fm) {
+  if (!QUIBIO_NO_NULO(fm)) return FALSO;
+  return fm->fallido ? CIERTO : FALSO;
 }
 
 uint32_t fichmem_num_vivos(void) {

@@ -6,6 +6,7 @@
 // buffering is switched off, so each byte is copied once).
 #include "quibtxt.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -146,7 +147,10 @@ ctxt_escritor *ctxt_crea_en_fichero(const char *nombre, qb_logico fin_crlf) {
   if (!COMPRUEBA(nombre != nullptr, "(nombre) != NULL")) return nullptr;
   FILE *f = std::fopen(nombre, "wb");
   if (f == nullptr) {
-    std::string texto = std::string("fopen(\"") + nombre + "\", \"wb\") != NULL";
+    // The system's reason follows the expression, as in the file library's reports.
+    const int motivo = errno;
+    std::string texto =
+        std::string("fopen(\"") + nombre + "\", \"wb\") != NULL: " + std::strerror(motivo);
     error_interno(texto.c_str(), kUbicacion, __LINE__);
     return nullptr;
   }

@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "ambix.h"
+#include "qbassert.h"
+#include "quibdir.h"
 #include "quibstr.h"
 #include "registro_prueba.h"
 #include "soporte.h"
@@ -223,7 +225,10 @@ TEST(FistructFicheros, LlamadaNulaSeInformaYNoSeLlama) {
     CapturaInformes informes;
     Vivos antes = vivos();
     EXPECT_EQ(nullptr, f.lee(nombre, nullptr));
-    ASSERT_EQ(std::vector<std::string>{"(func_lee) != NULL"}, informes.expresiones());
+    // The record was not read: the closing at the end says so too.
+    ASSERT_EQ(2u, informes.cuantos());
+    EXPECT_EQ("(func_lee) != NULL", informes.expresiones()[0]);
+    EXPECT_EQ(0u, informes.expresiones()[1].find("quedan "));
     EXPECT_EQ(kFistruct, informes.informes()[0].ubicacion);
     informes.limpia();
     f.graba(e.r, nombre, nullptr);
@@ -339,6 +344,39 @@ TEST(FistructFicheros, UnaGrabacionFallidaDejaElFicheroViejo) {
     EXPECT_LE(1u, informes.cuantos());
     EXPECT_EQ(describe(antes), describe(vivos()));
   }
+}
+
+// The recipe of docs/registros.md: a write reports every failure, so the
+// process's report count moves exactly when a write failed; a missing
+// file is told apart quietly by its date.
+TEST(FistructFicheros, LaCuentaDeInformesDiceSiUnaGrabacionFallo) {
+  Ejemplo e;
+  struct Caso {
+    const char *que;
+    const char *nombre;
+    fistruct_func_graba graba;
+    bool falla;
+  };
+  const Caso casos[] = {
+      {"bien", "fistruct_cuenta.dat", graba_registro, false},
+      {"carpeta que falta", "fistruct_no_hay_carpeta/x.dat", graba_registro, true},
+      {"registro marcado con error", "fistruct_cuenta.dat", graba_a_medias, true},
+  };
+  for (const Forma &f : kFormas) {
+    for (const Caso &c : casos) {
+      SCOPED_TRACE(std::string(f.que) + ", " + c.que);
+      CapturaInformes informes;
+      uint32_t antes = qbassert_num_errores();
+      f.graba(e.r, c.nombre, c.graba);
+      EXPECT_EQ(c.falla, qbassert_num_errores() != antes);
+      EXPECT_EQ(c.falla, informes.cuantos() > 0);
+    }
+  }
+  std::remove("fistruct_cuenta_falta.dat");
+  CapturaInformes informes;
+  EXPECT_EQ(0, timefich_fecha_de_fichero("fistruct_cuenta_falta.dat"));
+  EXPECT_GT(timefich_fecha_de_fichero("fistruct_cuenta.dat"), 0);
+  EXPECT_EQ(0u, informes.cuantos());
 }
 
 }  // namespace

@@ -146,6 +146,13 @@ TEST(ErroresBinario, CadaDefectoSeNombra) {
          recalcula_crc(b);
        },
        {"campo 'reales'", "solo quedan"}},
+      {"secuencia mas larga que sus elementos",
+       [](std::string &b) {
+         pon_u32(b, campo(b, 14, "puntos") + 8, 3);
+         recalcula_crc(b);
+       },
+       {"byte 175, campo 'puntos': la secuencia anuncia 3 elementos y acaba antes, en el byte",
+        "donde se esperaba el campo 'x' (int32)"}},
       {"secuencia enorme",
        [](std::string &b) {
          pon_u32(b, campo(b, 14, "puntos") + 8, 0xFFFFFFFFu);
@@ -163,7 +170,8 @@ TEST(ErroresBinario, CadaDefectoSeNombra) {
          b[campo(b, 16, "reales") - 1] = 3;  // the end marker becomes an int32 tag
          recalcula_crc(b);
        },
-       {"fin de una secuencia"}},
+       {"byte 175, campo 'puntos'", "la secuencia anuncia 2 elementos y no acaba tras ellos",
+        "se esperaba su fin"}},
   };
   for (const Caso &k : casos) {
     SCOPED_TRACE(k.que);
@@ -196,7 +204,8 @@ TEST(ErroresBinario, LoQueSobraSoloLoVeElCierreAlFinal) {
   EXPECT_FALSE(al_final.cierre);
   ASSERT_EQ(1u, al_final.informes.size());
   EXPECT_NE(std::string::npos,
-            al_final.informes[0].expresion.find("quedan 5 bytes tras el registro"));
+            al_final.informes[0].expresion.find(
+                "quedan 5 bytes sin leer en el fichero de memoria, desde el byte "));
 }
 
 // Replaces the first occurrence of de by a in the example text.
@@ -224,7 +233,23 @@ TEST(ErroresTexto, CadaDefectoNombraLineaYCampo) {
       {texto_con("logico = cierto", "logico = quizas"),
        {"linea 9, campo 'logico'", "cierto, falso"}},
       {texto_con("real = 0.1", "real = 0.1.2"), {"linea 10, campo 'real'", "double"}},
-      {texto_con("real = 0.1", "real = 1e400"), {"linea 10, campo 'real'"}},
+      {texto_con("real = 0.1", "real = 1e400"), {"linea 10, campo 'real'", "fuera de rango"}},
+      {texto_con("real = 0.1", "real = -1e-400"), {"linea 10, campo 'real'", "fuera de rango"}},
+      {texto_con("real = 0.1", "real = +inf"), {"linea 10, campo 'real'"}},
+      {texto_con("real = 0.1", "real = -nan(0x7ff8000000000001)"), {"linea 10, campo 'real'"}},
+      {texto_con("real = 0.1", "real = nan(0x7ff800000000001)"), {"linea 10, campo 'real'"}},
+      {texto_con("[0.5, 0.25, -1e-300]", "[0.5, 1e999]"), {"elemento 1 fuera de rango"}},
+      {texto_con("u8 = 200", "u8 = -1"), {"linea 5, campo 'u8'", "fuera de rango"}},
+      {texto_con("u8 = 200", "u8 = 256"), {"linea 5, campo 'u8'", "fuera de rango"}},
+      {texto_con("puntos = 2 {", "puntos = 3 {"),
+       {"linea 14, campo 'puntos': la secuencia anuncia 3 elementos y acaba antes, en la linea 19",
+        "donde se esperaba el campo 'x' (int32)"}},
+      {texto_con("puntos = 2 {", "puntos = 1 {"),
+       {"linea 14, campo 'puntos': la secuencia anuncia 1 elementos y no acaba tras ellos",
+        "se esperaba el '}' en la linea 17 y hay \"x = 3\""}},
+      {texto_con("puntos = 2 {", "puntos = 4294967296 {"),
+       {"linea 14, campo 'puntos'", "cuenta fuera de rango"}},
+      {texto_con("puntos = 2 {", "puntos = -2 {"), {"linea 14, campo 'puntos'"}},
       {texto_con("real = 0.1", "real = nan(0x7ff0000000000000)"), {"campo 'real'"}},
       {texto_con("real = 0.1", "real = 0x10"), {"campo 'real'"}},
       {texto_con("principal\\\"\"", "principal"), {"linea 11, campo 'cadena'", "falta la comilla"}},
@@ -315,25 +340,24 @@ TEST(EstadoDeError, LosCamposSiguientesLeenCeros) {
 }
 
 // A callback that cannot complete its record marks the context: the
-// memory file still holds a whole record of what came before.
+// memory file given back is a failed one, which no reader takes.
 TEST(EstadoDeError, MarcaErrorAlEscribir) {
-  CapturaInformes informes;
-  quibsave *c = quibsave_fichmem_para_escritura();
-  int32_t a = 1, b = 2;
-  quibsave_int32(c, "a", &a);
-  quibsave_marca_error(c, "falta el dato b");
-  quibsave_int32(c, "b", &b);
-  EXPECT_TRUE(quibsave_en_error(c));
-  fichmem *fm = quibsave_cierra_fichmem_para_escritura(&c);
-  ASSERT_NE(nullptr, fm);
-  ASSERT_EQ(1u, informes.cuantos());
-  EXPECT_NE(std::string::npos, informes.informes()[0].expresion.find("falta el dato b"));
-  c = quibsave_fichmem_para_lectura(fm);
-  int32_t leido = 0;
-  quibsave_int32(c, "a", &leido);
-  EXPECT_EQ(1, leido);
-  EXPECT_TRUE(quibsave_cierra_fichmem_para_lectura_al_final(&c));
-  fichmem_destruye(&fm);
+  for (bool texto : {false, true}) {
+    CapturaInformes informes;
+    quibsave *c =
+        texto ? quibsave_fichmem_texto_para_escritura() : quibsave_fichmem_para_escritura();
+    int32_t a = 1, b = 2;
+    quibsave_int32(c, "a", &a);
+    quibsave_marca_error(c, "falta el dato b");
+    quibsave_int32(c, "b", &b);
+    EXPECT_TRUE(quibsave_en_error(c));
+    fichmem *fm = quibsave_cierra_fichmem_para_escritura(&c);
+    ASSERT_NE(nullptr, fm);
+    EXPECT_TRUE(fichmem_fallido(fm));
+    ASSERT_EQ(1u, informes.cuantos());
+    EXPECT_NE(std::string::npos, informes.informes()[0].expresion.find("falta el dato b"));
+    fichmem_destruye(&fm);
+  }
 }
 
 TEST(MalUso, SeInformaYNadaSeRompe) {
@@ -456,7 +480,9 @@ TEST(MalUso, SeInformaYNadaSeRompe) {
   EXPECT_FALSE(quibsave_libera(&nulo));
   EXPECT_FALSE(quibsave_cierra_fichmem_para_lectura(&nulo));
   EXPECT_FALSE(quibsave_cierra_fichmem_para_lectura_al_final(nullptr));
-  EXPECT_EQ(nullptr, quibsave_cierra_fichmem_para_escritura(&nulo));
+  fichmem *fallido = quibsave_cierra_fichmem_para_escritura(&nulo);
+  EXPECT_TRUE(fichmem_fallido(fallido));  // never NULL
+  fichmem_destruye(&fallido);
   EXPECT_EQ(nullptr, quibsave_fichmem_para_lectura(nullptr));
   EXPECT_EQ(nullptr, quibsave_registra_bin(nullptr));
   EXPECT_EQ(nullptr, quibsave_registra_texto_editable(nullptr));

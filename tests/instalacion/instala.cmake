@@ -5,10 +5,11 @@
 # the build's generator; for Windows the installed toolchain file and no
 # prefix path, with the DLLs copied beside the program by its own build)
 # and with the flags pkg-config gives, and runs each program (through RUN
-# when given: wine for Windows).
+# when given: wine for Windows); then the guide's example, from its
+# installed sources, the same two ways (CMake, and its Makefile run by MAKE).
 #   BUILD PREFIX WORK SOURCE SOURCE_TREE GENERATOR MAKE_PROGRAM [TOOLCHAIN]
 #   VERSION LIBRARIES BINDIR LIBDIR INCLUDEDIR DOCDIR WINDOWS CC PKG_CONFIG
-#   OBJDUMP [SANITIZE] (the build's sanitizers, given to the consumer too)
+#   MAKE OBJDUMP [SANITIZE] (the build's sanitizers, given to the consumers too)
 #   Windows: RUN (the emulator), VERSION_DLL (checks version resources)
 cmake_minimum_required(VERSION 3.25)
 
@@ -46,7 +47,7 @@ endforeach()
 # no test, tool or program is installed.
 file(GLOB_RECURSE instalados RELATIVE ${PREFIX} ${PREFIX}/*)
 foreach(f IN LISTS instalados)
-  if(NOT f MATCHES "^(${INCLUDEDIR}/zundra/([a-z0-9]+|zundra_version)\\.h|${LIBDIR}/cmake/zundra/zundra[A-Za-z-]+\\.cmake|${LIBDIR}/pkgconfig/[a-z0-9]+\\.pc|${BINDIR}/[a-z0-9]+\\.dll|${LIBDIR}/(lib[a-z0-9]+\\.(dll\\.a|so[.0-9]*)|[a-z0-9]+\\.(def|lib))|${DOCDIR}/(README\\.md|LICENSE|CHANGELOG\\.md|docs/([a-z0-9]+|README)\\.md|examples/(inicio\\.c|genmuestra\\.c|muestra\\.txt|usa_muestra\\.c))${solo_windows})$")
+  if(NOT f MATCHES "^(${INCLUDEDIR}/zundra/([a-z0-9]+|zundra_version)\\.h|${LIBDIR}/cmake/zundra/zundra[A-Za-z-]+\\.cmake|${LIBDIR}/pkgconfig/[a-z0-9]+\\.pc|${BINDIR}/[a-z0-9]+\\.dll|${LIBDIR}/(lib[a-z0-9]+\\.(dll\\.a|so[.0-9]*)|[a-z0-9]+\\.(def|lib))|${DOCDIR}/(README\\.md|LICENSE|CHANGELOG\\.md|docs/([a-z0-9]+|README)\\.md|examples/(inicio\\.c|genmuestra\\.c|muestra\\.txt|usa_muestra\\.c|guia/(esquinas\\.txt|genesquinas\\.c|usa_esquinas\\.c|CMakeLists\\.txt|Makefile)))${solo_windows})$")
     message(FATAL_ERROR "installed and not expected: ${f}")
   endif()
 endforeach()
@@ -188,3 +189,106 @@ ejecuta("compiling with pkg-config's flags" ${CC} -std=c99 -Wall -Wextra -pedant
         -DMENOR_ESPERADO=${v_menor} -DPARCHE_ESPERADO=${v_parche}
         ${SOURCE}/consumidor.c -o ${exe} ${flags} ${extra})
 ejecuta_consumidor("pkg-config" ${exe})
+
+# ---- the guide's example ------------------------------------------------------
+# The installed sources of examples/guia built as docs/guia.md tells: as a
+# CMake project (find_package, the build runs the generator) and with its
+# Makefile (pkg-config's flags).  Each build's program runs; the two builds
+# write the same files, which are the ones the guide shows (GUIA), dated
+# from the table as the guide's convention says.  Then the generator runs
+# again on the CMake build's folder: a run with nothing to do, a run over a
+# damaged state file (reported with its line, field and the report
+# contexts; the module is written anew and the run fails), and a run with
+# nothing to do again.
+include(${CMAKE_CURRENT_LIST_DIR}/guia.cmake)
+set(guia ${WORK}/guia)
+set(exe_suf "")
+if(WINDOWS)
+  set(exe_suf .exe)
+endif()
+# The sources, copied with the table dated an hour back, so that the files
+# dated after it are not ahead of the clock.
+function(copia_guia dir)
+  file(COPY ${PREFIX}/${DOCDIR}/examples/guia/ DESTINATION ${dir})
+  ejecuta("dating the guide's table" touch -d "1 hour ago" ${dir}/esquinas.txt)
+endfunction()
+# Runs the guide's generator in dir on table; sets rc, out and err.
+function(genera dir tabla)
+  execute_process(COMMAND ${RUN} ${dir}/genesquinas${exe_suf} ${tabla} WORKING_DIRECTORY ${dir}
+                  RESULT_VARIABLE r OUTPUT_VARIABLE o ERROR_VARIABLE e)
+  string(REPLACE "\r" "" o "${o}")
+  string(REPLACE "\r" "" e "${e}")
+  set(rc ${r} PARENT_SCOPE)
+  set(out "${o}" PARENT_SCOPE)
+  set(err "${e}" PARENT_SCOPE)
+endfunction()
+
+copia_guia(${guia}/fuente)
+set(tabla ${guia}/fuente/esquinas.txt)
+set(opciones_guia ${opciones})
+if(WINDOWS)
+  # The installed toolchain file runs programs with the wine it finds:
+  # here the tree's runner, which uses the tests' wine prefix.
+  list(APPEND opciones_guia -DZUNDRA_WINE=${RUN})
+endif()
+ejecuta("configuring the guide's example" ${CMAKE_COMMAND} -E env --unset=CMAKE_PREFIX_PATH
+        ${CMAKE_COMMAND} -S ${guia}/fuente -B ${guia}/cmake -G ${GENERATOR}
+        -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} ${opciones_guia} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+ejecuta("building the guide's example" ${CMAKE_COMMAND} --build ${guia}/cmake)
+ejecuta_consumidor("the guide's example, CMake" ${guia}/cmake/usa_esquinas${exe_suf} COPIADAS)
+
+# The dates: the n-th file written is dated 200 * n seconds after the
+# table (its date rounded down to the two-second tick).
+file(TIMESTAMP ${tabla} t "%s" UTC)
+math(EXPR t "${t} - ${t} % 2")
+foreach(par IN ITEMS esquinas.h:200 esquinas.c:400)
+  string(REPLACE ":" ";" par "${par}")
+  list(GET par 0 f)
+  list(GET par 1 d)
+  file(TIMESTAMP ${guia}/cmake/${f} tf "%s" UTC)
+  math(EXPR esperada "${t} + ${d}")
+  if(NOT tf EQUAL esperada)
+    message(FATAL_ERROR "${f} is dated ${tf}, not ${esperada} (the table's ${t} + ${d})")
+  endif()
+endforeach()
+guia_compara_generados(${SOURCE_TREE}/docs/guia.md ${guia}/bloques ${guia}/cmake)
+
+genera(${guia}/cmake ${tabla})
+if(NOT rc EQUAL 0 OR NOT out MATCHES "esquinas.h and esquinas.c up to date \\(run 1\\)")
+  message(FATAL_ERROR "a second run of the generator (${rc}):\n${out}${err}")
+endif()
+file(READ ${guia}/cmake/esquinas.estado.txt estado)
+string(REGEX REPLACE "crc_tabla = [0-9]+" "crc_tabla = abc" estado "${estado}")
+file(WRITE ${guia}/cmake/esquinas.estado.txt "${estado}")
+genera(${guia}/cmake ${tabla})
+if(rc EQUAL 0 OR NOT out MATCHES "esquinas.h and esquinas.c written \\(run 1\\)" OR
+   NOT err MATCHES "genesquinas: fundix: linea 4, campo 'crc_tabla': [^\n]*\"abc\" \\[fundix, line [0-9]+\\] in: Tabla [^\n]*esquinas.txt > Leyendo fichero esquinas.estado.txt\n")
+  message(FATAL_ERROR "the run over a damaged state (${rc}):\n${out}${err}")
+endif()
+genera(${guia}/cmake ${tabla})
+if(NOT rc EQUAL 0 OR NOT out MATCHES "up to date \\(run 1\\)" OR NOT err STREQUAL "")
+  message(FATAL_ERROR "the run after the damaged state (${rc}):\n${out}${err}")
+endif()
+
+# pkg-config: the Makefile, the make of the host.  Windows: the DLLs
+# copied into the folder first, since make runs the generator there.
+copia_guia(${guia}/make)
+set(make_args CC=${CC} PKG_CONFIG=${PKG_CONFIG}
+    "CFLAGS=-std=c99 -Wall -Wextra -pedantic -Werror ${sanitizers}")
+if(WINDOWS)
+  file(GLOB dlls ${PREFIX}/${BINDIR}/*.dll)
+  file(COPY ${dlls} DESTINATION ${guia}/make)
+  list(APPEND make_args EXE=.exe RUN=${RUN} "LDFLAGS=-static-libgcc")
+else()
+  list(APPEND make_args "LDFLAGS=-Wl,-rpath,${PREFIX}/${LIBDIR} ${sanitizers}")
+endif()
+ejecuta("the guide's Makefile" ${CMAKE_COMMAND} -E env --unset=PKG_CONFIG_PATH
+        PKG_CONFIG_LIBDIR=${PREFIX}/${LIBDIR}/pkgconfig ${MAKE} -C ${guia}/make ${make_args})
+ejecuta_consumidor("the guide's example, make" ${guia}/make/usa_esquinas${exe_suf} COPIADAS)
+foreach(f IN ITEMS esquinas.h esquinas.c esquinas_propio.c)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${guia}/make/${f} ${guia}/cmake/${f}
+                  RESULT_VARIABLE distinto)
+  if(distinto)
+    message(FATAL_ERROR "the two builds of the guide's example wrote different ${f}")
+  endif()
+endforeach()

@@ -423,7 +423,9 @@ TEST(QuibioFicheros, CierreAlFinal) {
       EXPECT_EQ(informes.cuantos(), 0u);
     } else {
       ASSERT_EQ(informes.cuantos(), 1u);
-      EXPECT_EQ(informes.informes()[0].expresion, c.informe + en_informe(p) + "\"");
+      // Offsets count from the file's first byte: here, the bytes read.
+      EXPECT_EQ(informes.informes()[0].expresion,
+                c.informe + en_informe(p) + "\", desde el byte " + std::to_string(c.leer));
       EXPECT_EQ(informes.informes()[0].ubicacion, kUbicacion);
       EXPECT_EQ(informes.informes()[0].linea, 31);
     }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -166,17 +168,34 @@ TEST(Quibtxt, EntradasMalasSeInforman) {
   for (const auto &i : captura.informes()) EXPECT_EQ(i.ubicacion, "quibtxt");
 }
 
+// A file that cannot be created is reported once, with the system's
+// reason after the expression, as errno gives it: a missing folder, and a
+// name that is a folder.
 TEST(Quibtxt, FicheroQueNoSePuedeCrear) {
   std::filesystem::path carpeta = prueba::carpeta_generada("quibtxt") + "/quitada";
   std::filesystem::create_directories(carpeta);
   std::filesystem::remove_all(carpeta);
-  std::string ruta = (carpeta / "salida.txt").string();
-  CapturaInformes captura;
-  EXPECT_EQ(ctxt_crea_en_fichero(ruta.c_str(), FALSO), nullptr);
-  auto informes = captura.informes();
-  ASSERT_EQ(informes.size(), 1u);
-  EXPECT_NE(informes[0].expresion.find(ruta), std::string::npos) << informes[0].expresion;
-  EXPECT_EQ(informes[0].ubicacion, "quibtxt");
+  std::filesystem::path es_carpeta = prueba::carpeta_generada("quibtxt") + "/es_carpeta";
+  std::filesystem::create_directories(es_carpeta);
+#if defined(_WIN32)
+  const int error_carpeta = EACCES;
+#else
+  const int error_carpeta = EISDIR;
+#endif
+  struct Caso {
+    std::string ruta;
+    int error;
+  };
+  for (const Caso &caso : {Caso{(carpeta / "salida.txt").string(), ENOENT},
+                           Caso{es_carpeta.string(), error_carpeta}}) {
+    CapturaInformes captura;
+    EXPECT_EQ(ctxt_crea_en_fichero(caso.ruta.c_str(), FALSO), nullptr);
+    auto informes = captura.informes();
+    ASSERT_EQ(informes.size(), 1u) << caso.ruta;
+    EXPECT_EQ(informes[0].expresion,
+              "fopen(\"" + caso.ruta + "\", \"wb\") != NULL: " + std::strerror(caso.error));
+    EXPECT_EQ(informes[0].ubicacion, "quibtxt");
+  }
 }
 
 // A device that refuses every write: the error is kept, reported once at

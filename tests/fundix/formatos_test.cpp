@@ -1,0 +1,434 @@
+// formatos_test.cpp - docs/formatos.md as a test: every record example
+// of the page (fenced blocks marked texto-acepta, texto-rechaza,
+// binario-acepta, binario-rechaza) is read with the calls its field
+// names say; the accepted ones read with no report, the refused ones with
+// exactly one.  Also what the text writer escapes, and that the raw
+// spellings of older releases still read.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "fundix.h"
+#include "quibio.h"
+#include "registro_prueba.h"
+#include "soporte.h"
+
+namespace prueba {
+namespace {
+
+struct Bloque {
+  std::string marca;  // texto-acepta, binario-rechaza, ...
+  std::string extra;  // what follows the mark ("registro")
+  std::string cuerpo;
+  int linea;  // of the opening fence, in the page
+};
+
+// The page, copied beside the tests when the build is configured.
+std::string pagina() {
+  std::ifstream f("formatos.md", std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> lineas(const std::string &t) {
+  std::vector<std::string> r;
+  std::stringstream s(t);
+  for (std::string l; std::getline(s, l);) r.push_back(l);
+  return r;
+}
+
+std::vector<Bloque> bloques(const std::string &md) {
+  std::vector<Bloque> r;
+  std::vector<std::string> ls = lineas(md);
+  for (size_t i = 0; i < ls.size(); ++i) {
+    if (ls[i].rfind("```texto-", 0) != 0 && ls[i].rfind("```binario-", 0) != 0) continue;
+    Bloque b;
+    std::string info = ls[i].substr(3);
+    size_t sp = info.find(' ');
+    b.marca = info.substr(0, sp);
+    b.extra = sp == std::string::npos ? "" : info.substr(sp + 1);
+    b.linea = static_cast<int>(i + 1);
+    for (++i; i < ls.size() && ls[i] != "```"; ++i) b.cuerpo += ls[i] + "\n";
+    r.push_back(b);
+  }
+  return r;
+}
+
+bool en_blanco(const std::string &l) {
+  return l.find_first_not_of(" \t\r") == std::string::npos;
+}
+
+// The examples of a text block: runs of lines between blank lines.
+std::vector<std::string> ejemplos_de_texto(const std::string &cuerpo) {
+  std::vector<std::string> r(1);
+  for (const std::string &l : lineas(cuerpo)) {
+    if (en_blanco(l)) {
+      if (!r.back().empty()) r.emplace_back();
+    } else {
+      r.back() += l + "\n";
+    }
+  }
+  if (r.back().empty()) r.pop_back();
+  return r;
+}
+
+// The bytes of a binary block: the leading two-digit tokens of each line.
+std::string bytes_de(const std::string &cuerpo) {
+  std::string r;
+  for (const std::string &l : lineas(cuerpo)) {
+    std::stringstream s(l);
+    for (std::string t; s >> t;) {
+      if (t.size() != 2 || !std::isxdigit(static_cast<unsigned char>(t[0])) ||
+          !std::isxdigit(static_cast<unsigned char>(t[1])))
+        break;
+      r += static_cast<char>(std::stoi(t, nullptr, 16));
+    }
+  }
+  return r;
+}
+
+// One call to make: a field kind (fundix's binary tags) and its name.
+struct Paso {
+  uint8_t tipo;
+  std::string nombre;
+};
+
+const std::pair<const char *, uint8_t> kTipos[] = {
+    {"int8", 1},   {"int16", 2},      {"int32", 3},         {"int64", 4},
+    {"uint8", 5},  {"uint16", 6},     {"uint32", 7},        {"uint64", 8},
+    {"logico", 9}, {"double", 10},    {"cadena", 11},       {"cadena_u", 12},
+    {"bytes", 13}, {"secuencia", 14}, {"array_double", 16}, {"array_int32", 17},
+};
+
+std::string recorta(const std::string &s) {
+  size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return "";
+  size_t b = s.find_last_not_of(" \t\r");
+  return s.substr(a, b - a + 1);
+}
+
+// The calls of a text example, from its lines: a field's kind is its
+// name up to the first '.'; "}" ends a sequence.  A line that is no field
+// is read as an int32 named x (the reader then reports it).
+std::vector<Paso> pasos_de_texto(const std::string &texto, bool acepta) {
+  std::vector<Paso> r;
+  int abiertas = 0;
+  for (const std::string &l : lineas(texto)) {
+    std::string t = recorta(l);
+    if (t.empty() || t[0] == '#') continue;
+    if (t == "}") {
+      r.push_back({15, ""});
+      --abiertas;
+      continue;
+    }
+    size_t igual = t.find('=');
+    if (igual == std::string::npos) {
+      r.push_back({3, "x"});
+      continue;
+    }
+    std::string nombre = recorta(t.substr(0, igual));
+    std::string tipo = nombre.substr(0, nombre.find('.'));
+    uint8_t tag = 0;
+    for (const auto &[n, k] : kTipos) {
+      if (tipo == n) tag = k;
+    }
+    if (tag == 0) {
+      if (acepta) ADD_FAILURE() << "a name that names no kind: " << nombre;
+      tag = 3;
+    }
+    r.push_back({tag, nombre});
+    if (tag == 14) ++abiertas;
+  }
+  for (; abiertas > 0; --abiertas) r.push_back({15, ""});
+  return r;
+}
+
+// The calls of a binary example, from its fields (all the bytes after the
+// header, whatever the header says), up to the first that cannot be
+// taken apart.
+std::vector<Paso> pasos_de_binario(const std::string &b) {
+  std::vector<Paso> r;
+  auto u32 = [&](size_t p) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(b[p + i]);
+    return v;
+  };
+  int abiertas = 0;
+  size_t p = 16;
+  while (p < b.size()) {
+    uint8_t tag = static_cast<uint8_t>(b[p]);
+    if (tag == 15) {
+      r.push_back({15, ""});
+      --abiertas;
+      ++p;
+      continue;
+    }
+    if (tag < 1 || tag > 17 || p + 2 > b.size()) break;
+    size_t n = static_cast<uint8_t>(b[p + 1]);
+    if (p + 2 + n > b.size()) break;
+    r.push_back({tag, b.substr(p + 2, n)});
+    p += 2 + n;
+    static const size_t kFijo[] = {0, 1, 2, 4, 8, 1, 2, 4, 8, 2, 8};
+    if (tag <= 10) {
+      p += kFijo[tag];
+    } else if (p + 4 > b.size()) {
+      break;
+    } else {
+      uint32_t cuenta = u32(p);
+      size_t unidad = tag == 12 ? 2 : tag == 16 ? 8 : tag == 17 ? 4 : 1;
+      p += 4;
+      if (tag == 14) {
+        ++abiertas;
+      } else if (!(tag == 11 || tag == 12) || cuenta != 0xFFFFFFFFu) {
+        p += size_t{cuenta} * unidad;
+      }
+    }
+  }
+  for (; abiertas > 0; --abiertas) r.push_back({15, ""});
+  return r;
+}
+
+// Makes the calls in a reading context, releasing what they give.
+void lee_pasos(quibsave *c, const std::vector<Paso> &pasos) {
+  for (const Paso &p : pasos) {
+    const char *n = p.nombre.c_str();
+    switch (p.tipo) {
+      case 1: {
+        int8_t v;
+        quibsave_int8(c, n, &v);
+      } break;
+      case 2: {
+        int16_t v;
+        quibsave_int16(c, n, &v);
+      } break;
+      case 3: {
+        int32_t v;
+        quibsave_int32(c, n, &v);
+      } break;
+      case 4: {
+        int64_t v;
+        quibsave_int64(c, n, &v);
+      } break;
+      case 5: {
+        uint8_t v;
+        quibsave_uint8(c, n, &v);
+      } break;
+      case 6: {
+        uint16_t v;
+        quibsave_uint16(c, n, &v);
+      } break;
+      case 7: {
+        uint32_t v;
+        quibsave_uint32(c, n, &v);
+      } break;
+      case 8: {
+        uint64_t v;
+        quibsave_uint64(c, n, &v);
+      } break;
+      case 9: {
+        qb_logico v;
+        quibsave_logico(c, n, &v);
+      } break;
+      case 10: {
+        double v;
+        quibsave_double(c, n, &v);
+      } break;
+      case 11: {
+        char *v = nullptr;
+        quibsave_cadena(c, n, &v);
+        quibstr_destruye_opcional(&v);
+      } break;
+      case 12: {
+        qb_wchar *v = nullptr;
+        quibsave_cadena_u(c, n, &v);
+        widestr_nousar_destruye_opcional(&v, "prueba", __LINE__);
+      } break;
+      case 13: {
+        void *v = nullptr;
+        uint32_t k = 0;
+        quibsave_bytes(c, n, &v, &k);
+        std::free(v);
+      } break;
+      case 14: {
+        uint32_t k = 0;
+        quibsave_secuencia(c, n, &k);
+      } break;
+      case 15:
+        quibsave_fin_secuencia(c);
+        break;
+      case 16: {
+        double *v = nullptr;
+        uint32_t k = 0;
+        quibsave_array_double(c, n, &v, &k);
+        std::free(v);
+      } break;
+      case 17: {
+        int32_t *v = nullptr;
+        uint32_t k = 0;
+        quibsave_array_int32(c, n, &v, &k);
+        std::free(v);
+      } break;
+    }
+  }
+}
+
+// Reads one example with the closing at the end: the reports it made.
+std::vector<std::string> lee_ejemplo(const std::string &bytes, bool texto,
+                                     const std::vector<Paso> &pasos, bool *cierre) {
+  CapturaInformes informes;
+  fichmem *fm = fichmem_de(bytes);
+  quibsave *c = texto ? quibsave_fichmem_texto_para_lectura(fm) : quibsave_fichmem_para_lectura(fm);
+  lee_pasos(c, pasos);
+  *cierre = quibsave_cierra_fichmem_para_lectura_al_final(&c) != 0;
+  fichmem_destruye(&fm);
+  return informes.expresiones();
+}
+
+TEST(Formatos, CadaEjemploDeLaPaginaSeLeeComoDice) {
+  const std::string md = pagina();
+  ASSERT_FALSE(md.empty()) << "formatos.md is not in the working directory";
+  const std::vector<Bloque> bs = bloques(md);
+  Vivos antes = vivos();
+  std::map<std::string, int> por_marca;
+  for (const Bloque &b : bs) {
+    const bool texto = b.marca.rfind("texto-", 0) == 0;
+    const bool acepta = b.marca.find("-acepta") != std::string::npos;
+    ASSERT_TRUE(acepta || b.marca.find("-rechaza") != std::string::npos) << b.marca;
+    if (b.extra == "registro") {
+      // The test record, read by its own calls, to its own values.
+      SCOPED_TRACE("formatos.md:" + std::to_string(b.linea));
+      CapturaInformes informes;
+      fichmem *fm = fichmem_de(b.cuerpo);
+      quibsave *c = quibsave_fichmem_texto_para_lectura(fm);
+      Registro r;
+      r.leido = true;
+      registra(c, r);
+      EXPECT_TRUE(quibsave_cierra_fichmem_para_lectura_al_final(&c));
+      fichmem_destruye(&fm);
+      Ejemplo e;
+      espera_iguales(e.r, r);
+      EXPECT_EQ(0u, informes.cuantos());
+      ++por_marca[b.marca];
+      continue;
+    }
+    std::vector<std::string> ejemplos =
+        texto ? ejemplos_de_texto(b.cuerpo) : std::vector<std::string>{bytes_de(b.cuerpo)};
+    for (const std::string &ej : ejemplos) {
+      SCOPED_TRACE("formatos.md:" + std::to_string(b.linea) + " " + b.marca + ":\n" + ej);
+      std::vector<Paso> pasos = texto ? pasos_de_texto(ej, acepta) : pasos_de_binario(ej);
+      bool cierre = false;
+      std::vector<std::string> informes = lee_ejemplo(ej, texto, pasos, &cierre);
+      if (acepta) {
+        EXPECT_TRUE(cierre);
+        EXPECT_TRUE(informes.empty()) << informes[0];
+      } else {
+        EXPECT_FALSE(cierre);
+        ASSERT_EQ(1u, informes.size());
+        EXPECT_EQ(0u, informes[0].find("fundix: ")) << informes[0];
+      }
+      ++por_marca[b.marca];
+    }
+  }
+  // The page was found and still marks its examples.
+  for (const char *m : {"texto-acepta", "texto-rechaza", "binario-acepta", "binario-rechaza"}) {
+    EXPECT_LE(3, por_marca[m]) << m;
+  }
+  EXPECT_EQ(describe(antes), describe(vivos()));
+}
+
+// ---- what the writer escapes ----------------------------------------------
+
+// The value of a one-field text record written with the field "s".
+std::string linea_escrita(const char *narrow, const qb_wchar *ancha) {
+  quibsave *c = quibsave_fichmem_texto_para_escritura();
+  if (narrow != nullptr) {
+    char *s = const_cast<char *>(narrow);
+    quibsave_cadena(c, "s", &s);
+  } else {
+    qb_wchar *w = const_cast<qb_wchar *>(ancha);
+    quibsave_cadena_u(c, "s", &w);
+  }
+  fichmem *fm = quibsave_cierra_fichmem_para_escritura(&c);
+  std::string t = contenido(fm);
+  fichmem_destruye(&fm);
+  return t;
+}
+
+std::string lee_narrow(const std::string &texto) {
+  fichmem *fm = fichmem_de(texto);
+  quibsave *c = quibsave_fichmem_texto_para_lectura(fm);
+  char *s = nullptr;
+  quibsave_cadena(c, "s", &s);
+  EXPECT_TRUE(quibsave_cierra_fichmem_para_lectura_al_final(&c)) << texto;
+  fichmem_destruye(&fm);
+  return s == nullptr ? "(nulo)" : toma(s);
+}
+
+std::u16string lee_ancha(const std::string &texto) {
+  fichmem *fm = fichmem_de(texto);
+  quibsave *c = quibsave_fichmem_texto_para_lectura(fm);
+  qb_wchar *w = nullptr;
+  quibsave_cadena_u(c, "s", &w);
+  EXPECT_TRUE(quibsave_cierra_fichmem_para_lectura_al_final(&c)) << texto;
+  fichmem_destruye(&fm);
+  std::u16string r = ancha(w);
+  widestr_nousar_destruye_opcional(&w, "prueba", __LINE__);
+  return r;
+}
+
+TEST(Formatos, ElEscritorEscapaLosControlesYElLectorLeeLoAntiguo) {
+  CapturaInformes informes;
+  // Narrow text, as bytes: C0, DEL, and the UTF-8 forms of C1 and of
+  // U+2028 / U+2029 are escaped; other bytes, valid UTF-8 or not, stay.
+  struct Narrow {
+    std::string valor, escrito, antiguo;  // antiguo: as older releases wrote it
+  } narrow[] = {
+      {"a\x01\x1f\x7f", "s = \"a\\x01\\x1f\\x7f\"\n", ""},
+      {"\xc2\x80\xc2\x85\xc2\x9f", "s = \"\\xc2\\x80\\xc2\\x85\\xc2\\x9f\"\n",
+       "s = \"\xc2\x80\xc2\x85\xc2\x9f\"\n"},
+      {"x\xe2\x80\xa8y\xe2\x80\xa9", "s = \"x\\xe2\\x80\\xa8y\\xe2\\x80\\xa9\"\n",
+       "s = \"x\xe2\x80\xa8y\xe2\x80\xa9\"\n"},
+      {"\xc2\xa0\xe2\x80\xa7\xc3\xa9\x85\xc2", "s = \"\xc2\xa0\xe2\x80\xa7\xc3\xa9\x85\xc2\"\n",
+       ""},
+  };
+  for (const Narrow &k : narrow) {
+    SCOPED_TRACE(k.escrito);
+    EXPECT_EQ(k.escrito, linea_escrita(k.valor.c_str(), nullptr));
+    EXPECT_EQ(k.valor, lee_narrow(k.escrito));
+    if (!k.antiguo.empty()) {
+      EXPECT_EQ(k.valor, lee_narrow(k.antiguo));
+    }
+  }
+  // Wide text: C1, U+2028, U+2029 and lone surrogates as \u escapes.
+  struct Ancha {
+    std::u16string valor;
+    std::string escrito, antiguo;
+  } anchas[] = {
+      {u"a\u0001\u007f", "s = u\"a\\x01\\x7f\"\n", ""},
+      {u"\u0080\u0085\u009f", "s = u\"\\u0080\\u0085\\u009f\"\n",
+       "s = u\"\xc2\x80\xc2\x85\xc2\x9f\"\n"},
+      {u"x\u2028y\u2029", "s = u\"x\\u2028y\\u2029\"\n", "s = u\"x\xe2\x80\xa8y\xe2\x80\xa9\"\n"},
+      {u"\u00a0\u2027\u00e9", "s = u\"\xc2\xa0\xe2\x80\xa7\xc3\xa9\"\n", ""},
+  };
+  for (const Ancha &k : anchas) {
+    SCOPED_TRACE(k.escrito);
+    EXPECT_EQ(k.escrito, linea_escrita(nullptr, wc(k.valor)));
+    EXPECT_EQ(k.valor, lee_ancha(k.escrito));
+    if (!k.antiguo.empty()) {
+      EXPECT_EQ(k.valor, lee_ancha(k.antiguo));
+    }
+  }
+  // Read only: \xHH is one unit in a wide string; raw TAB and CR stand
+  // for themselves in either.
+  EXPECT_EQ(u"\u00e9A", lee_ancha("s = u\"\\xe9\\x41\"\n"));
+  EXPECT_EQ(u"a\tb\rc", lee_ancha("s = u\"a\tb\rc\"\n"));
+  EXPECT_EQ("a\tb\rc", lee_narrow("s = \"a\tb\rc\"\n"));
+  EXPECT_EQ(0u, informes.cuantos());
+}
+
+}  // namespace
+}  // namespace prueba

@@ -16,19 +16,17 @@
 //
 // Switches, each an environment variable read at start-up (1 on, 0 off)
 // over a compile-time default of the same name:
-//  - ZUNDRA_FUZZ_MAL_USO: programs also misuse the writer (an element that
-//    registers no field, a count that does not match the elements, a
+//  - ZUNDRA_FUZZ_MAL_USO (on): programs also misuse the writer (an element
+//    that registers no field, a count that does not match the elements, a
 //    sequence left open or a closing with none open, a bad name, a write
 //    callback that marks its record failed);
-//  - ZUNDRA_FUZZ_SOBRANTE: a file read with the closing at the end must
-//    report a field left unread;
-//  - ZUNDRA_FUZZ_ENTERO_EXACTO: an integer written in editable text and
-//    read as a double must come back exactly or be reported (without it,
-//    the nearest double passes, as for any decimal).
-// corpus/propiedades/sin_ultimo_fichero breaks the second with it on (a
-// binary file read with the closing at the end leaves a field unread with
-// no report), corpus/propiedades/entero_a_double the third (an int64 read
-// back as a rounded double).
+//  - ZUNDRA_FUZZ_SOBRANTE (on): a file read with the closing at the end
+//    must report a field left unread (corpus/propiedades/sin_ultimo_fichero
+//    once showed a binary file that did not);
+//  - ZUNDRA_FUZZ_ENTERO_EXACTO (off): an integer written in editable text
+//    and read as a double must come back exactly or be reported; off, the
+//    nearest double passes, as for any decimal read as a double
+//    (corpus/propiedades/entero_a_double: an int64 read back rounded).
 #include <dirent.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -45,10 +43,10 @@
 #include "comprobacion.h"
 
 #ifndef ZUNDRA_FUZZ_MAL_USO
-#define ZUNDRA_FUZZ_MAL_USO 0
+#define ZUNDRA_FUZZ_MAL_USO 1
 #endif
 #ifndef ZUNDRA_FUZZ_SOBRANTE
-#define ZUNDRA_FUZZ_SOBRANTE 0
+#define ZUNDRA_FUZZ_SOBRANTE 1
 #endif
 #ifndef ZUNDRA_FUZZ_ENTERO_EXACTO
 #define ZUNDRA_FUZZ_ENTERO_EXACTO 0

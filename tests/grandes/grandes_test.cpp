@@ -568,12 +568,17 @@ constexpr uint64_t kTexto = 256 * kMiB + 153;
 // size, so it fits in an address space with room for the buffer, the
 // string read and a quarter more (natively under a limit of the address
 // space, under wine in one hole left in it, as a 32-bit process that
-// has no more room); doubling past 256 MiB would not fit.
+// has no more room); doubling past 256 MiB would not fit.  A 64-bit
+// Windows process is not short of address space, and 64-bit wine does
+// not place large blocks in a hole left this way: there the read is
+// checked without the limit.
 TEST(Grandes, RegistroDeTextoEnUnaSolaReserva) {
   espera_bien(ejecuta([] {
                 const char *nombre = "grandes_texto.txt";
                 texto_de_tamano(nombre, kTexto);
+#if !defined(_WIN64)
                 Limite limite(kTexto * 9 / 4);
+#endif
                 CapturaInformes informes;
                 char *t = static_cast<char *>(fistruct_nousar_lee_texto_editable(nombre, lee_t));
                 std::remove(nombre);

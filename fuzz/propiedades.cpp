@@ -23,10 +23,10 @@
 //  - ZUNDRA_FUZZ_SOBRANTE (on): a file read with the closing at the end
 //    must report a field left unread (corpus/propiedades/sin_ultimo_fichero
 //    once showed a binary file that did not);
-//  - ZUNDRA_FUZZ_ENTERO_EXACTO (off): an integer written in editable text
-//    and read as a double must come back exactly or be reported; off, the
-//    nearest double passes, as for any decimal read as a double
-//    (corpus/propiedades/entero_a_double: an int64 read back rounded).
+//  - ZUNDRA_FUZZ_ENTERO_EXACTO (on): an integer written in editable text
+//    and read as a double must come back exactly or be reported
+//    (corpus/propiedades/entero_a_double once showed an int64 read back
+//    rounded, with no report).
 #include <dirent.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -49,7 +49,7 @@
 #define ZUNDRA_FUZZ_SOBRANTE 1
 #endif
 #ifndef ZUNDRA_FUZZ_ENTERO_EXACTO
-#define ZUNDRA_FUZZ_ENTERO_EXACTO 0
+#define ZUNDRA_FUZZ_ENTERO_EXACTO 1
 #endif
 
 namespace {

@@ -1,9 +1,14 @@
 // texto.cpp - the editable text encoding: lines, names and the written
 // and parsed forms of every value (numbers, doubles in shortest round-trip
 // form, quoted and escaped strings, hexadecimal byte blocks).
+#include <algorithm>
 #include <charconv>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "decimal.h"
 #include "fundix_texto.h"
@@ -375,6 +380,51 @@ bool igual_sin_caja(const uint8_t *p, const uint8_t *e, const char *palabra) {
   return true;
 }
 
+// Whether the whole number written in digits [p, e) (no sign, no point,
+// no exponent) is exactly the double d, which the digits were read as.
+// Below 2^64 one integer comparison tells; above, the exact decimal
+// expansion of d (a 53-bit mantissa times a power of two) is compared
+// with the digits.
+bool entero_exacto(const uint8_t *p, const uint8_t *e, double d) {
+  while (p != e && *p == '0') ++p;
+  const size_t n = static_cast<size_t>(e - p);
+  d = std::fabs(d);
+  if (n <= 19) {
+    uint64_t v = 0;
+    for (const uint8_t *q = p; q != e; ++q) v = v * 10 + static_cast<uint64_t>(*q - '0');
+    return d < 18446744073709551616.0 && static_cast<uint64_t>(d) == v;
+  }
+  int exp2;
+  const double fraccion = std::frexp(d, &exp2);
+  uint64_t m = static_cast<uint64_t>(std::ldexp(fraccion, 53));
+  exp2 -= 53;  // d = m * 2^exp2, exp2 > 0 here (d >= 10^19 > 2^53)
+  // The value in base 10^9, least significant limb first.
+  std::vector<uint32_t> limbs{static_cast<uint32_t>(m % 1000000000u),
+                              static_cast<uint32_t>(m / 1000000000u % 1000000000u),
+                              static_cast<uint32_t>(m / 1000000000000000000u)};
+  for (; exp2 > 0; exp2 -= 16) {
+    const uint64_t factor = uint64_t{1} << (exp2 < 16 ? exp2 : 16);
+    uint64_t acarreo = 0;
+    for (uint32_t &l : limbs) {
+      const uint64_t t = l * factor + acarreo;
+      l = static_cast<uint32_t>(t % 1000000000u);
+      acarreo = t / 1000000000u;
+    }
+    while (acarreo != 0) {
+      limbs.push_back(static_cast<uint32_t>(acarreo % 1000000000u));
+      acarreo /= 1000000000u;
+    }
+  }
+  while (limbs.size() > 1 && limbs.back() == 0) limbs.pop_back();
+  char trozo[16];
+  std::string decimal = std::to_string(limbs.back());
+  for (size_t i = limbs.size() - 1; i-- > 0;) {
+    std::snprintf(trozo, sizeof trozo, "%09" PRIu32, limbs[i]);
+    decimal += trozo;
+  }
+  return decimal.size() == n && std::memcmp(decimal.data(), p, n) == 0;
+}
+
 bool lee_double(Trozo v, uint64_t *r, const char **detalle) {
   const uint8_t *p = v.p, *e = v.e;
   bool negativo = p != e && *p == '-';
@@ -414,6 +464,14 @@ bool lee_double(Trozo v, uint64_t *r, const char **detalle) {
     return false;
   }
   if (res.ec != std::errc() || res.ptr != ce) return false;
+  // A whole number is taken only when it is exactly a double: the writer
+  // writes whole doubles in full, and an integer field read as a double
+  // must not come back as another number.
+  if (std::all_of(q, e, [](uint8_t b) { return b >= '0' && b <= '9'; }) &&
+      !entero_exacto(q, e, d)) {
+    *detalle = "fuera de rango: el entero no es exacto en un double";
+    return false;
+  }
   *r = std::bit_cast<uint64_t>(d);
   return true;
 }

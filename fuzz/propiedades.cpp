@@ -568,6 +568,46 @@ void recorre(Programa &p, std::vector<std::pair<Programa *, size_t>> &todos) {
   }
 }
 
+// The sequences that k leaves open as written, less its closing of one
+// with none of its own.
+int sin_cerrar(const Campo &k) {
+  if (k.tipo == Tipo::fin_suelto) return -1;
+  int n = k.sin_fin;
+  for (const Programa &e : k.elementos) {
+    for (const Campo &c : e) n += sin_cerrar(c);
+  }
+  return n;
+}
+
+// Drops from a reading program the closings that would come with no
+// sequence open: a kind change or an element fewer takes away the opening
+// of a sequence left open in the record (closed by a later closing), and
+// the closing it leaves behind would be a misuse of the reading program
+// itself, reported each time on top of the one report of the read.
+void quita_fines_sueltos(Programa &p, int &abiertas) {
+  for (size_t i = 0; i < p.size();) {
+    Campo &k = p[i];
+    if (k.leido == Tipo::fin_suelto) {
+      if (abiertas == 0) {
+        p.erase(p.begin() + static_cast<long>(i));
+        continue;
+      }
+      --abiertas;
+    } else if (k.leido == Tipo::secuencia) {
+      ++abiertas;
+      for (Programa &e : k.elementos) quita_fines_sueltos(e, abiertas);
+      if (!k.sin_fin) {
+        if (abiertas == 0) {
+          k.sin_fin = true;
+        } else {
+          --abiertas;
+        }
+      }
+    }
+    ++i;
+  }
+}
+
 std::optional<Otra> otra_lectura(const Programa &original, uint8_t a, uint8_t b) {
   Otra o{original, static_cast<Cambio>(a % 6)};
   std::vector<std::pair<Programa *, size_t>> todos;
@@ -578,13 +618,17 @@ std::optional<Otra> otra_lectura(const Programa &original, uint8_t a, uint8_t b)
   Campo zz;
   zz.nombre = zz.nombre_leido = "zz";
   zz.extra = true;
+  // A bare closing or a failed mark has no kind or name to change.
+  const bool es_campo = static_cast<int>(k.tipo) < kTiposCampo;
   switch (o.cambio) {
     case Cambio::tipo:
+      if (!es_campo) return std::nullopt;
       k.leido = static_cast<Tipo>((static_cast<int>(k.tipo) + 1 + a / 6 % (kTiposCampo - 1)) %
                                   kTiposCampo);
       o.puede_pasar = true;
       break;
     case Cambio::nombre:
+      if (!es_campo) return std::nullopt;
       k.nombre_leido = "zz";
       break;
     case Cambio::campo_mas:
@@ -596,14 +640,31 @@ std::optional<Otra> otra_lectura(const Programa &original, uint8_t a, uint8_t b)
       if (o.cambio == Cambio::elemento_mas) {
         k.elementos.push_back({zz});
       } else {
-        if (k.elementos.empty()) return std::nullopt;
-        k.elementos.pop_back();
+        // An element that registers no field (a misuse the count hides)
+        // makes no call: leaving it out would read with the same calls.
+        auto e = k.elementos.end();
+        while (e != k.elementos.begin() && (e - 1)->empty()) --e;
+        if (e == k.elementos.begin()) return std::nullopt;
+        k.elementos.erase(e - 1);
       }
       break;
-    case Cambio::sin_ultimo:
-      o.p.pop_back();
+    case Cambio::sin_ultimo: {
+      // The last field written outside every sequence, with what follows
+      // it: the fields after a sequence left open, up to the closing that
+      // ends it, are that sequence's.
+      size_t ultimo = o.p.size();
+      int abiertas = 0;
+      for (size_t j = 0; j < o.p.size(); ++j) {
+        if (abiertas == 0 && static_cast<int>(o.p[j].tipo) < kTiposCampo) ultimo = j;
+        abiertas += sin_cerrar(o.p[j]);
+      }
+      if (ultimo == o.p.size()) return std::nullopt;
+      o.p.resize(ultimo);
       break;
+    }
   }
+  int abiertas = 0;
+  quita_fines_sueltos(o.p, abiertas);
   return o;
 }
 

@@ -215,9 +215,11 @@ bool crea_temporal(const Ruta &nombre, Abierto &t, std::string &motivo) {
     if (!temporal.empty()) borra(temporal);
     return false;
   }
+  // Moved, not copied: nothing may allocate (and throw) once the
+  // temporary exists without its owner knowing its name.
   t.f = fp;
-  t.destino = destino;
-  t.temporal = temporal;
+  t.destino = std::move(destino);
+  t.temporal = std::move(temporal);
   return true;
 }
 
@@ -234,7 +236,7 @@ bool nombra_temporal(Abierto &t, std::string &motivo) {
   for (int intento = 0; intento < 100; ++intento) {
     Ruta nombre = nombre_temporal(t.destino);
     if (linkat(AT_FDCWD, proc, AT_FDCWD, nombre.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      t.temporal = nombre;
+      t.temporal = std::move(nombre);  // no allocation once the name exists
       return true;
     }
     if (errno != EEXIST) {

@@ -249,6 +249,9 @@ bool crea_temporal(const Ruta &destino, Abierto &t, std::string &motivo) {
       return false;
     }
   }
+  // Copied first: nothing may allocate (and throw) once the temporary
+  // exists without its owner knowing its name.
+  t.destino = destino;
   for (int intento = 0; intento < 100; ++intento) {
     Ruta temporal = nombre_temporal(destino);
     // No delete sharing: while this handle lives nobody can remove the
@@ -276,8 +279,7 @@ bool crea_temporal(const Ruta &destino, Abierto &t, std::string &motivo) {
     }
     t.f = fp;
     t.mango = h;
-    t.destino = destino;
-    t.temporal = temporal;
+    t.temporal = std::move(temporal);
     return true;
   }
   motivo = "no queda un nombre temporal libre";

@@ -32,15 +32,6 @@ namespace {
 std::atomic<long> falla_en{0};
 std::atomic<long> contadas{0};
 
-void *reserva(std::size_t n) {
-  long objetivo = falla_en.load(std::memory_order_relaxed);
-  if (objetivo != 0 && contadas.fetch_add(1, std::memory_order_relaxed) + 1 == objetivo) {
-    falla_en.store(0, std::memory_order_relaxed);
-    return nullptr;
-  }
-  return std::malloc(n == 0 ? 1 : n);
-}
-
 // The reports of the call, without allocating (the handler runs while a
 // fault may be armed).
 std::atomic<int> num_informes{0};
@@ -101,6 +92,19 @@ int temporales() {
 }  // namespace
 
 #if !defined(_WIN32)
+namespace {
+
+void *reserva(std::size_t n) {
+  long objetivo = falla_en.load(std::memory_order_relaxed);
+  if (objetivo != 0 && contadas.fetch_add(1, std::memory_order_relaxed) + 1 == objetivo) {
+    falla_en.store(0, std::memory_order_relaxed);
+    return nullptr;
+  }
+  return std::malloc(n == 0 ? 1 : n);
+}
+
+}  // namespace
+
 void *operator new(std::size_t n) {
   if (void *p = reserva(n)) return p;
   throw std::bad_alloc();

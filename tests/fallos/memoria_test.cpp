@@ -145,6 +145,7 @@ TEST(MemoriaAgotada, CadaEntradaLoInformaYDevuelveSuFallo) {
   ctxt_escritor *escritor = nullptr;
   lc_fichero *f = nullptr;
   qb_logico cerrado = FALSO;
+  int32_t fecha = 0;
   const std::u16string destino_u = u16(destino);
 
   const Caso casos[] = {
@@ -195,6 +196,9 @@ TEST(MemoriaAgotada, CadaEntradaLoInformaYDevuelveSuFallo) {
          ASSERT_NE(nullptr, f);
        },
        [&] { cerrado = lc_fclose_al_final(f); }, [&](bool) { EXPECT_EQ(FALSO, cerrado); }},
+      {"timefich_fecha_de_fichero", "quibdir", [&] { escribe_fichero(destino, "x"); },
+       [&] { fecha = timefich_fecha_de_fichero(destino.c_str()); },
+       [&](bool fallo) { EXPECT_EQ(fallo, fecha == 0); }},
   };
   for (const Caso &c : casos) {
     bool termino = false;

@@ -25,7 +25,9 @@
  * through error_interno (qbassert.h) with the location "quibdir" and a
  * line; the function then answers 0 (FALSO), "" (borrowed or owned, as its
  * result is) or 0 as a date.  Nothing is read through a NULL pointer.
- * Owned results are NULL only when memory runs out.
+ * Owned results are NULL only when memory runs out, which is reported
+ * ("memoria agotada", location "quibdir"); a borrowed result is then "",
+ * a date 0.
  *
  * Dates: a date is a signed 32-bit count of two-second ticks since
  * 1980-01-01 00:00:00 UTC (the FAT epoch).  Two seconds is the coarsest

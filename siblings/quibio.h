@@ -103,6 +103,10 @@
  *    a read on a file opened for writing and the other way round.  These
  *    carry the location "quibio" and the line of the check; the call does
  *    nothing and gives 0 (FALSO, NULL).
+ *  - memory that runs out while a file is opened or closed ("memoria
+ *    agotada", with the file's location and line): the call gives NULL or
+ *    FALSO, the file is freed all the same and its temporary removed, and
+ *    the old file stays as it was unless the rename was already made.
  *
  * Live counts (lc_num_ficheros_abiertos, fichmem_num_vivos) let tests
  * prove that nothing was left open or alive.  Counts are process-wide

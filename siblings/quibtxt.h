@@ -26,6 +26,8 @@
  * A writer is used by one thread at a time.  A NULL writer or text given
  * to any function is reported through error_interno (location "quibtxt")
  * and nothing is written: the line stays as open or ended as it was.
+ * Memory that runs out while a writer is made is reported the same way,
+ * and NULL comes back.
  */
 #ifndef QUIBTXT_H
 #define QUIBTXT_H

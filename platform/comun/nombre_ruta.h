@@ -10,6 +10,14 @@
 
 namespace zundra_ruta {
 
+// True on Windows, the one system of the two with drives and "\\" as
+// its own separator.
+#if defined(_WIN32)
+inline constexpr bool kWindows = true;
+#else
+inline constexpr bool kWindows = false;
+#endif
+
 // Checks a non-empty name and turns it, in place, into the path the
 // system takes: on Linux every "\" becomes "/".  nullptr when the name
 // names a file; else why it cannot, for the report:
@@ -25,17 +33,15 @@ const char *a_sistema(std::basic_string<Caracter> &ruta) {
     return (c >= Caracter('a') && c <= Caracter('z')) || (c >= Caracter('A') && c <= Caracter('Z'));
   };
   const bool unidad = ruta.size() >= 2 && letra(ruta[0]) && ruta[1] == Caracter(':');
-#if !defined(_WIN32)
-  if (unidad) return "una unidad (\"c:\") no nombra nada en Linux";
-#endif
+  if (!kWindows && unidad) return "una unidad (\"c:\") no nombra nada en Linux";
   if (!ruta.empty() && (separador(ruta.back()) || (unidad && ruta.size() == 2))) {
     return "el nombre acaba en un separador: nombra una carpeta, no un fichero";
   }
-#if !defined(_WIN32)
-  for (Caracter &c : ruta) {
-    if (c == Caracter('\\')) c = Caracter('/');
+  if (!kWindows) {
+    for (Caracter &c : ruta) {
+      if (c == Caracter('\\')) c = Caracter('/');
+    }
   }
-#endif
   return nullptr;
 }
 

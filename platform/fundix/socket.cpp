@@ -125,6 +125,14 @@ Fin envia_todo(Socket s, WSABUF *piezas, DWORD n) {
   return Fin::hecho;
 }
 
+// Sends the na bytes at a, then the nb at b (nb may be 0), with as few
+// calls as the system takes, so that no small segment waits.
+Fin envia(Socket s, const uint8_t *a, uint32_t na, const uint8_t *b, uint32_t nb) {
+  WSABUF piezas[2] = {{static_cast<ULONG>(na), reinterpret_cast<char *>(const_cast<uint8_t *>(a))},
+                      {static_cast<ULONG>(nb), reinterpret_cast<char *>(const_cast<uint8_t *>(b))}};
+  return envia_todo(s, piezas, nb > 0 ? 2 : 1);
+}
+
 // One receive call: the bytes taken, 0 when the peer closed, -1 on error.
 long recibe_una(Socket s, uint8_t *d, size_t n) {
   int pide = n > 0x40000000 ? 0x40000000 : static_cast<int>(n);
@@ -207,6 +215,11 @@ Fin envia_todo(Socket s, iovec *piezas, int n) {
   return Fin::hecho;
 }
 
+Fin envia(Socket s, const uint8_t *a, uint32_t na, const uint8_t *b, uint32_t nb) {
+  iovec piezas[2] = {{const_cast<uint8_t *>(a), na}, {const_cast<uint8_t *>(b), nb}};
+  return envia_todo(s, piezas, nb > 0 ? 2 : 1);
+}
+
 long recibe_una(Socket s, uint8_t *d, size_t n) {
   return static_cast<long>(recv(s, d, n, 0));
 }
@@ -273,13 +286,7 @@ qb_logico fichsock_graba_a_socket(const fichmem *fm, uint32_t sock) {
   pon_le<uint32_t>(cab + 8, fichmem_calcula_crc32(fm));
   Socket s = static_cast<Socket>(sock);
   // Header and content leave in one call, so no small segment waits.
-#if defined(_WIN32)
-  WSABUF piezas[2] = {{static_cast<ULONG>(kCabeceraTrama), reinterpret_cast<char *>(cab)},
-                      {n, const_cast<char *>(reinterpret_cast<const char *>(datos))}};
-#else
-  iovec piezas[2] = {{cab, kCabeceraTrama}, {const_cast<uint8_t *>(datos), n}};
-#endif
-  Fin fin = envia_todo(s, piezas, n > 0 ? 2 : 1);
+  Fin fin = envia(s, cab, kCabeceraTrama, datos, n);
   // A peer gone is ordinary; a limit that ran out is the caller's to hear.
   if (fin == Fin::plazo) informa(kPlazoEnvio, __LINE__);
   return fin == Fin::hecho ? CIERTO : FALSO;

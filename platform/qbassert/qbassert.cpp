@@ -29,16 +29,18 @@ using CopiaContextos = uint32_t (*)(char *, uint32_t);
 // ambix_copia_contextos when ambix is already loaded in the process, else
 // nullptr.  Looked up at each report, so this library never depends on
 // ambix (which itself reports through error_interno).
-CopiaContextos busca_copia_contextos() {
 #if defined(_WIN32)
+CopiaContextos busca_copia_contextos() {
   HMODULE ambix = GetModuleHandleW(L"ambix.dll");
   if (ambix == nullptr) return nullptr;
   return reinterpret_cast<CopiaContextos>(
       reinterpret_cast<void *>(GetProcAddress(ambix, "ambix_copia_contextos")));
-#else
-  return reinterpret_cast<CopiaContextos>(dlsym(RTLD_DEFAULT, "ambix_copia_contextos"));
-#endif
 }
+#else
+CopiaContextos busca_copia_contextos() {
+  return reinterpret_cast<CopiaContextos>(dlsym(RTLD_DEFAULT, "ambix_copia_contextos"));
+}
+#endif
 
 // Appends texto to linea[*usados] without passing kMaxLinea - 1 bytes
 // (room is kept for the line feed).

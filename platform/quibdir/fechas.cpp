@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "guarda.h"
 #include "qbassert.h"
 #include "quibdir.h"
 
@@ -59,7 +60,37 @@ int64_t timefich_time_t_de_fecha(int32_t fecha) {
 
 namespace {
 
-#if !defined(_WIN32)
+// The system's side of a file's date: the time of its last write, in Unix
+// seconds, read (segundos_de) or set (pon_segundos); false when the file
+// or folder cannot be reached.
+#if defined(_WIN32)
+
+bool segundos_de(const char *nombre, int64_t &segundos) {
+  WIN32_FILE_ATTRIBUTE_DATA datos;
+  if (!GetFileAttributesExA(nombre, GetFileExInfoStandard, &datos)) return false;
+  uint64_t ft = (static_cast<uint64_t>(datos.ftLastWriteTime.dwHighDateTime) << 32) |
+                datos.ftLastWriteTime.dwLowDateTime;
+  segundos = static_cast<int64_t>(ft / kFiletimePorSegundo) - kUnixEnFiletime;
+  return true;
+}
+
+bool pon_segundos(const char *nombre, int64_t segundos) {
+  uint64_t ft = static_cast<uint64_t>(segundos + kUnixEnFiletime) * kFiletimePorSegundo;
+  FILETIME escritura;
+  escritura.dwLowDateTime = static_cast<DWORD>(ft & 0xFFFFFFFFu);
+  escritura.dwHighDateTime = static_cast<DWORD>(ft >> 32);
+  // FILE_FLAG_BACKUP_SEMANTICS lets a directory be opened as well.
+  HANDLE h = CreateFileA(nombre, FILE_WRITE_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  BOOL hecho = SetFileTime(h, nullptr, nullptr, &escritura);
+  CloseHandle(h);
+  return hecho != 0;
+}
+
+#else
+
 // The name as Linux takes it: "\\" separates folders as "/" does; a
 // drive prefix ("c:") names nothing there.  False for such a name.
 bool ruta_linux(const char *nombre, std::string &ruta) {
@@ -73,6 +104,27 @@ bool ruta_linux(const char *nombre, std::string &ruta) {
   }
   return true;
 }
+
+bool segundos_de(const char *nombre, int64_t &segundos) {
+  std::string ruta;
+  if (!ruta_linux(nombre, ruta)) return false;
+  struct stat st;
+  if (stat(ruta.c_str(), &st) != 0) return false;
+  segundos = static_cast<int64_t>(st.st_mtim.tv_sec);
+  return true;
+}
+
+bool pon_segundos(const char *nombre, int64_t segundos) {
+  struct timespec tiempos[2];
+  tiempos[0].tv_sec = 0;
+  tiempos[0].tv_nsec = UTIME_OMIT;  // access time left as it is
+  tiempos[1].tv_sec = static_cast<time_t>(segundos);
+  tiempos[1].tv_nsec = 0;
+  std::string ruta;
+  if (!ruta_linux(nombre, ruta)) return false;
+  return utimensat(AT_FDCWD, ruta.c_str(), tiempos, 0) == 0;
+}
+
 #endif
 
 }  // namespace
@@ -81,49 +133,18 @@ extern "C" {
 
 int32_t timefich_fecha_de_fichero(const char *nombre) {
   if (!presente(nombre, __LINE__)) return 0;
-#if defined(_WIN32)
-  WIN32_FILE_ATTRIBUTE_DATA datos;
-  if (!GetFileAttributesExA(nombre, GetFileExInfoStandard, &datos)) return 0;
-  uint64_t ft = (static_cast<uint64_t>(datos.ftLastWriteTime.dwHighDateTime) << 32) |
-                datos.ftLastWriteTime.dwLowDateTime;
-  int64_t segundos = static_cast<int64_t>(ft / kFiletimePorSegundo) - kUnixEnFiletime;
-  return timefich_fecha_de_time_t(segundos);
-#else
-  std::string ruta;
-  if (!ruta_linux(nombre, ruta)) return 0;
-  struct stat st;
-  if (stat(ruta.c_str(), &st) != 0) return 0;
-  return timefich_fecha_de_time_t(static_cast<int64_t>(st.st_mtim.tv_sec));
-#endif
+  return zundra_guarda::guarda<int32_t>(0, kUbicacion, __LINE__, [&] {
+    int64_t segundos = 0;
+    return segundos_de(nombre, segundos) ? timefich_fecha_de_time_t(segundos) : 0;
+  });
 }
 
 qb_logico timefich_pon_fecha_de_fichero(const char *nombre, int32_t fecha) {
   if (!presente(nombre, __LINE__)) return FALSO;
   if (fecha <= 0) return FALSO;
   int64_t segundos = timefich_time_t_de_fecha(fecha);
-#if defined(_WIN32)
-  uint64_t ft = static_cast<uint64_t>(segundos + kUnixEnFiletime) * kFiletimePorSegundo;
-  FILETIME escritura;
-  escritura.dwLowDateTime = static_cast<DWORD>(ft & 0xFFFFFFFFu);
-  escritura.dwHighDateTime = static_cast<DWORD>(ft >> 32);
-  // FILE_FLAG_BACKUP_SEMANTICS lets a directory be opened as well.
-  HANDLE h = CreateFileA(nombre, FILE_WRITE_ATTRIBUTES,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return FALSO;
-  BOOL hecho = SetFileTime(h, nullptr, nullptr, &escritura);
-  CloseHandle(h);
-  return hecho ? CIERTO : FALSO;
-#else
-  struct timespec tiempos[2];
-  tiempos[0].tv_sec = 0;
-  tiempos[0].tv_nsec = UTIME_OMIT;  // access time left as it is
-  tiempos[1].tv_sec = static_cast<time_t>(segundos);
-  tiempos[1].tv_nsec = 0;
-  std::string ruta;
-  if (!ruta_linux(nombre, ruta)) return FALSO;
-  return utimensat(AT_FDCWD, ruta.c_str(), tiempos, 0) == 0 ? CIERTO : FALSO;
-#endif
+  return zundra_guarda::guarda(FALSO, kUbicacion, __LINE__,
+                               [&] { return pon_segundos(nombre, segundos) ? CIERTO : FALSO; });
 }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "guarda.h"
 #include "qbassert.h"
 #include "quibdir.h"
 #include "quibstr.h"
@@ -108,16 +109,14 @@ const char *nomsfich_extension_fichero(const char *nombre) {
 }
 
 const char *nomsfich_nombre_base_fichero(const char *nombre) {
-  try {
-    if (!QUIBDIR_PRESENTE(nombre)) {
-      base_del_hilo.clear();
-    } else {
-      base_del_hilo.assign(divide(nombre).base);
-    }
+  if (!QUIBDIR_PRESENTE(nombre)) {
+    base_del_hilo.clear();
     return base_del_hilo.c_str();
-  } catch (...) {
-    return "";
   }
+  return zundra_guarda::guarda<const char *>("", kUbicacion, __LINE__, [&] {
+    base_del_hilo.assign(divide(nombre).base);
+    return base_del_hilo.c_str();
+  });
 }
 
 char *cdir_ruta_acceso_directorio_fichero(const char *ruta) {
@@ -138,7 +137,7 @@ char *cdir_extension_fichero(const char *ruta) {
 
 char *cdir_makepath(const char *unidad, const char *directorio, const char *nombre,
                     const char *extension) {
-  try {
+  return zundra_guarda::guarda<char *>(nullptr, kUbicacion, __LINE__, [&] {
     std::string r;
     if (unidad != nullptr && *unidad != '\0') {
       r += unidad;
@@ -154,9 +153,7 @@ char *cdir_makepath(const char *unidad, const char *directorio, const char *nomb
       r += extension;
     }
     return cad_copia_cadena(r.c_str());
-  } catch (...) {
-    return nullptr;
-  }
+  });
 }
 
 }  // extern "C"

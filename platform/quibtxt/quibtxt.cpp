@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "guarda.h"
 #include "nombre_ruta.h"
 #include "qbassert.h"
 
@@ -140,12 +141,8 @@ void libera(ctxt_escritor *e) {
   delete e;
 }
 
-}  // namespace
-
-extern "C" {
-
-ctxt_escritor *ctxt_crea_en_fichero(const char *nombre, qb_logico fin_crlf) {
-  if (!COMPRUEBA(nombre != nullptr, "(nombre) != NULL")) return nullptr;
+// A writer to the file nombre (not NULL); NULL, reported, when it cannot be made.
+ctxt_escritor *crea_en_fichero(const char *nombre, qb_logico fin_crlf) {
   // The name is a Windows path: on Linux "\\" separates folders too.
   std::string ruta = nombre;
   if (const char *no_vale = ruta.empty() ? nullptr : zundra_ruta::a_sistema(ruta)) {
@@ -176,6 +173,16 @@ ctxt_escritor *ctxt_crea_en_fichero(const char *nombre, qb_logico fin_crlf) {
   e->nombre = copia;
   e->fichero = f;
   return e;
+}
+
+}  // namespace
+
+extern "C" {
+
+ctxt_escritor *ctxt_crea_en_fichero(const char *nombre, qb_logico fin_crlf) {
+  if (!COMPRUEBA(nombre != nullptr, "(nombre) != NULL")) return nullptr;
+  return zundra_guarda::guarda<ctxt_escritor *>(nullptr, kUbicacion, __LINE__,
+                                                [&] { return crea_en_fichero(nombre, fin_crlf); });
 }
 
 ctxt_escritor *ctxt_crea_en_memoria(qb_logico fin_crlf) {
@@ -242,9 +249,11 @@ qb_logico ctxt_cierra(ctxt_escritor **escritor) {
   }
   bool bien = !e->error;
   if (!bien) {
-    std::string texto = es_fichero ? std::string("escritura completa de \"") + e->nombre + "\""
-                                   : std::string("escritura completa en memoria");
-    error_interno(texto.c_str(), kUbicacion, __LINE__);
+    zundra_guarda::guarda_sin_valor(kUbicacion, __LINE__, [&] {
+      std::string texto = es_fichero ? std::string("escritura completa de \"") + e->nombre + "\""
+                                     : std::string("escritura completa en memoria");
+      error_interno(texto.c_str(), kUbicacion, __LINE__);
+    });
   }
   libera(e);
   return bien ? CIERTO : FALSO;

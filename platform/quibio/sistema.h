@@ -1,0 +1,94 @@
+// sistema.h - the system calls under quibio's files, one implementation
+// per system (sistema_posix.cpp, sistema_windows.cpp; CMake compiles the
+// one of the target): opening a regular file for reading, the exclusive
+// temporary beside a target, its flush to disk and the replacement of the
+// target by it, removal, and the cleanup of temporaries left by writers
+// that died.  The temporaries' names are common (temporales.cpp).
+#ifndef QUIBIO_SISTEMA_H
+#define QUIBIO_SISTEMA_H
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "qbtipos.h"
+
+namespace quibio::sistema {
+
+// A path as the system takes it: UTF-16 on Windows, UTF-8 elsewhere.
+#if defined(_WIN32)
+using Ruta = std::wstring;
+#else
+using Ruta = std::string;
+#endif
+
+// The path of a file name given wide (nombre) and in its narrow form
+// (estrecho), before it is read as a Windows path.
+Ruta ruta_de(const qb_wchar *nombre, const std::string &estrecho);
+
+// Where the last component of a path begins.
+size_t inicio_componente(const Ruta &ruta);
+
+// 64 bits from the system's random source, or, without it, from the
+// process and the clock.
+uint64_t azar();
+
+// Opens a regular file for reading, shared with writers and with the
+// replacement of its name: *fp (unbuffered by the caller) and its size in
+// *tam.  False with motivo for a file that cannot be opened or is not a
+// regular file.
+bool abre_lectura(const Ruta &ruta, FILE **fp, uint64_t *tam, std::string &motivo);
+
+// An open file: for reading, only f; for writing, the temporary beside
+// the file it replaces.
+struct Abierto {
+  FILE *f = nullptr;      // the file, or the temporary open for writing
+  Ruta destino;           // the file replaced (symbolic links followed)
+  Ruta temporal;          // the temporary's name ("" while it has none)
+  void *mango = nullptr;  // Windows: the temporary's handle (f owns it)
+};
+
+// Checks the target as "w+" would (not a folder, writable) and creates
+// the temporary, marked as the live writer's: t.f, t.destino and
+// t.temporal.  False with motivo.
+bool crea_temporal(const Ruta &destino, Abierto &t, std::string &motivo);
+
+// Flushes the temporary's data (already out of stdio) to the disk.
+bool vacia_a_disco(Abierto &t, std::string &motivo);
+
+// Gives an unnamed temporary its name beside the target (nothing to do
+// when it has one).
+bool nombra_temporal(Abierto &t, std::string &motivo);
+
+// Renames the temporary over the target.  May close t.f (then nullptr).
+bool reemplaza(Abierto &t, std::string &motivo);
+
+void borra(const Ruta &ruta);
+
+// After a replacement in the folder: makes the rename durable (when
+// confirmado) and, once per folder and process, removes the temporaries
+// whose writers are gone.
+void termina_carpeta(const Ruta &carpeta, bool confirmado);
+
+// ---- common to both systems (temporales.cpp) ---------------------------
+
+// A fresh temporary name beside destino: the same folder, a dot, the
+// target's name (cut to 64 units without splitting a character), ".zq",
+// 16 lower-case hexadecimal digits of a random number, ".tmp".
+Ruta nombre_temporal(const Ruta &destino);
+
+// True when a file name (no folder) has the form of a temporary.
+bool es_temporal(const Ruta &nombre);
+
+// The folder of a path, as the system takes it ("." for a bare name).
+Ruta carpeta_de(const Ruta &ruta);
+
+// The reason for errno e, in words.
+std::string por_errno(int e);
+
+// A system file of any other kind than a regular file, in words.
+std::string no_es_normal(const char *que);
+
+}  // namespace quibio::sistema
+
+#endif

@@ -1,0 +1,269 @@
+// sistema_posix.cpp - quibio's system calls on POSIX systems (Linux):
+// non-blocking opening that refuses what is not a regular file, unnamed
+// temporaries (O_TMPFILE, named through /proc just before the rename) or
+// named ones marked with flock, fsync of the file and of its folder, and
+// the cleanup of temporaries whose lock is free.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <utility>
+
+#include "interno.h"
+#include "sistema.h"
+
+namespace quibio::sistema {
+
+namespace {
+
+// Folders already cleaned in this process.
+std::mutex limpias_mutex;
+std::set<std::pair<dev_t, ino_t> > limpias;
+
+// Follows the symbolic links of ruta to the file that they name (which
+// may not exist yet: a dangling link names a file to create, as "w+"
+// would).  False with motivo for a loop or a broken path.
+bool sigue_enlaces(Ruta &ruta, struct stat &st, bool &existe, std::string &motivo) {
+  for (int saltos = 0;; ++saltos) {
+    if (lstat(ruta.c_str(), &st) != 0) {
+      if (errno != ENOENT) {
+        motivo = por_errno(errno);
+        return false;
+      }
+      existe = false;
+      return true;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      existe = true;
+      return true;
+    }
+    if (saltos >= 40) {
+      motivo = por_errno(ELOOP);
+      return false;
+    }
+    std::string destino(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    ssize_t n = readlink(ruta.c_str(), destino.data(), destino.size());
+    if (n < 0 || static_cast<size_t>(n) >= destino.size()) {
+      motivo = n < 0 ? por_errno(errno) : por_errno(ENAMETOOLONG);
+      return false;
+    }
+    destino.resize(static_cast<size_t>(n));
+    if (destino.empty()) {
+      motivo = por_errno(ENOENT);
+      return false;
+    }
+    // A relative link is read from the link's own folder.
+    ruta = destino[0] == '/' ? destino : ruta.substr(0, inicio_componente(ruta)) + destino;
+  }
+}
+
+// The unnamed temporaries (O_TMPFILE) are named through /proc at the
+// replacement; without /proc they are not used.
+bool hay_proc() {
+  static const bool hay = access("/proc/self/fd", X_OK) == 0;
+  return hay;
+}
+
+// A writer holds an exclusive flock on its temporary for as long as it
+// lives; a temporary whose lock is free was left by a writer that died.
+// dir_fd: the folder, open; the caller closes it.
+void limpia_carpeta(int dir_fd) {
+  struct stat st;
+  if (fstat(dir_fd, &st) != 0) return;
+  {
+    std::lock_guard<std::mutex> cerrojo(limpias_mutex);
+    if (!limpias.insert({st.st_dev, st.st_ino}).second) return;
+  }
+  int otro = dup(dir_fd);
+  if (otro < 0) return;
+  DIR *d = fdopendir(otro);
+  if (d == nullptr) {
+    close(otro);
+    return;
+  }
+  while (struct dirent *e = readdir(d)) {
+    if (!es_temporal(e->d_name)) continue;
+    int fd = openat(dir_fd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat t, n;
+    // The lock is free: its writer is gone.  The name must still be the
+    // file that was locked.
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &t) == 0 && S_ISREG(t.st_mode) &&
+        fstatat(dir_fd, e->d_name, &n, AT_SYMLINK_NOFOLLOW) == 0 && n.st_dev == t.st_dev &&
+        n.st_ino == t.st_ino) {
+      unlinkat(dir_fd, e->d_name, 0);
+    }
+    close(fd);
+  }
+  closedir(d);
+}
+
+}  // namespace
+
+Ruta ruta_de(const qb_wchar *, const std::string &estrecho) {
+  return estrecho;
+}
+
+size_t inicio_componente(const Ruta &ruta) {
+  size_t barra = ruta.find_last_of('/');
+  return barra == Ruta::npos ? 0 : barra + 1;
+}
+
+uint64_t azar() {
+  uint64_t v = 0;
+  if (getrandom(&v, sizeof v, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof v)) return v;
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (static_cast<uint64_t>(getpid()) << 32) ^ static_cast<uint64_t>(t.tv_nsec) ^
+         (static_cast<uint64_t>(t.tv_sec) << 20);
+}
+
+bool abre_lectura(const Ruta &ruta, FILE **fp, uint64_t *tam, std::string &motivo) {
+  // Opened without blocking, so that a FIFO with no writer (or a device
+  // that waits) is seen for what it is before anything can wait on it.
+  int fd = open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    motivo = por_errno(errno);
+    return false;
+  }
+  struct stat st {};
+  bool visto = fstat(fd, &st) == 0;
+  if (!visto || !S_ISREG(st.st_mode)) {
+    int e = errno;
+    motivo = !visto                 ? por_errno(e)
+             : S_ISDIR(st.st_mode)  ? por_errno(EISDIR)
+             : S_ISFIFO(st.st_mode) ? no_es_normal("una tuberia FIFO")
+             : S_ISCHR(st.st_mode)  ? no_es_normal("un dispositivo de caracteres")
+             : S_ISBLK(st.st_mode)  ? no_es_normal("un dispositivo de bloques")
+             : S_ISSOCK(st.st_mode) ? no_es_normal("un socket")
+                                    : no_es_normal("de otro tipo");
+    close(fd);
+    return false;
+  }
+  *tam = static_cast<uint64_t>(st.st_size);
+  *fp = fdopen(fd, "rb");
+  if (*fp == nullptr) {
+    motivo = por_errno(errno);
+    close(fd);
+    return false;
+  }
+  return true;
+}
+
+bool crea_temporal(const Ruta &nombre, Abierto &t, std::string &motivo) {
+  // A symbolic link keeps pointing at the file it names, which is the one
+  // replaced (or created, for a dangling link).
+  Ruta destino = nombre;
+  struct stat st;
+  bool existe = false;
+  if (!sigue_enlaces(destino, st, existe, motivo)) return false;
+  if (existe) {
+    if (S_ISDIR(st.st_mode)) {
+      motivo = por_errno(EISDIR);
+      return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      motivo = no_es_normal("no se reemplaza");
+      return false;
+    }
+    if (access(destino.c_str(), W_OK) != 0) {
+      motivo = por_errno(errno);
+      return false;
+    }
+  }
+  int fd = -1;
+  Ruta temporal;
+  // An unnamed temporary, named only just before the rename: a writer
+  // killed before then leaves nothing behind.
+  if (hay_proc() && !debe_fallar(Operacion::sin_anonimo)) {
+    fd = open(carpeta_de(destino).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  }
+  for (int intento = 0; fd < 0 && intento < 100; ++intento) {
+    temporal = nombre_temporal(destino);
+    fd = open(temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      motivo = por_errno(errno);
+      return false;
+    }
+    // The mark; a cleaner that took the lock between the creation and
+    // here has removed the file: start again with another name.
+    struct stat n;
+    if (flock(fd, LOCK_EX) != 0 || fstat(fd, &n) != 0 || n.st_nlink == 0) {
+      close(fd);
+      fd = -1;
+    }
+  }
+  if (fd < 0) {
+    motivo = "no queda un nombre temporal libre";
+    return false;
+  }
+  if (temporal.empty()) flock(fd, LOCK_EX);    // the mark, once it has a name
+  if (existe) fchmod(fd, st.st_mode & 07777);  // the new file keeps the old one's permissions
+  FILE *fp = fdopen(fd, "wb");
+  if (fp == nullptr) {
+    motivo = por_errno(errno);
+    close(fd);
+    if (!temporal.empty()) borra(temporal);
+    return false;
+  }
+  // Moved, not copied: nothing may allocate (and throw) once the
+  // temporary exists without its owner knowing its name.
+  t.f = fp;
+  t.destino = std::move(destino);
+  t.temporal = std::move(temporal);
+  return true;
+}
+
+bool vacia_a_disco(Abierto &t, std::string &motivo) {
+  if (fsync(fileno(t.f)) == 0) return true;
+  motivo = por_errno(errno);
+  return false;
+}
+
+bool nombra_temporal(Abierto &t, std::string &motivo) {
+  if (!t.temporal.empty()) return true;
+  char proc[40];
+  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fileno(t.f));
+  for (int intento = 0; intento < 100; ++intento) {
+    Ruta nombre = nombre_temporal(t.destino);
+    if (linkat(AT_FDCWD, proc, AT_FDCWD, nombre.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      t.temporal = std::move(nombre);  // no allocation once the name exists
+      return true;
+    }
+    if (errno != EEXIST) {
+      motivo = por_errno(errno);
+      return false;
+    }
+  }
+  motivo = "no queda un nombre libre";
+  return false;
+}
+
+bool reemplaza(Abierto &t, std::string &motivo) {
+  if (std::rename(t.temporal.c_str(), t.destino.c_str()) == 0) return true;
+  motivo = por_errno(errno);
+  return false;
+}
+
+void borra(const Ruta &ruta) {
+  unlink(ruta.c_str());
+}
+
+void termina_carpeta(const Ruta &carpeta, bool confirmado) {
+  int fd = open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (confirmado) fsync(fd);  // the rename itself reaches the disk with its folder
+  limpia_carpeta(fd);
+  close(fd);
+}
+
+}  // namespace quibio::sistema

@@ -1,0 +1,360 @@
+// sistema_windows.cpp - quibio's system calls on Windows: readers that
+// share read, write and delete; temporaries held open without delete
+// sharing (the live writer's mark); FlushFileBuffers; the replacement by
+// the temporary's own handle with POSIX semantics where the system has
+// them, else with the classic ones or MoveFileExW, sharing conflicts
+// waited out; and the cleanup of temporaries nobody holds.
+#define _CRT_RAND_S  // rand_s, the system's random source
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <utility>
+
+#include "sistema.h"
+
+namespace quibio::sistema {
+
+namespace {
+
+// How long a sharing conflict with another process or thread is waited
+// out before it is reported: a replacement in progress, a reader that
+// holds the old file on a system without POSIX renames, a virus scanner.
+constexpr ULONGLONG kEsperaMs = 5000;
+
+std::string por_windows(DWORD e) {
+  return "error de Windows " + std::to_string(e);
+}
+
+// The reason for a Windows error, in the words of the C library where it
+// has them.
+std::string motivo_windows(DWORD e) {
+  switch (e) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return por_errno(ENOENT);
+    case ERROR_ACCESS_DENIED:
+      return por_errno(EACCES) + " (" + por_windows(e) + ")";
+    default:
+      return por_windows(e);
+  }
+}
+
+// The full name of a path in capitals: the same file for every spelling
+// of it (as far as names go).
+std::wstring clave_de(const std::wstring &ruta) {
+  wchar_t completa[MAX_PATH * 2];
+  DWORD n = GetFullPathNameW(ruta.c_str(), MAX_PATH * 2, completa, nullptr);
+  std::wstring clave = n > 0 && n < MAX_PATH * 2 ? std::wstring(completa, n) : ruta;
+  CharUpperBuffW(clave.data(), static_cast<DWORD>(clave.size()));
+  for (wchar_t &c : clave) {
+    if (c == L'/') c = L'\\';
+  }
+  return clave;
+}
+
+// Replacements in progress in this process with the classic semantics,
+// which fail while any handle of the target is open: readers of the
+// process wait for them before opening that target, so that readers that
+// follow each other without a pause cannot keep the rename out.
+std::mutex reemplazos_mutex;
+std::condition_variable reemplazos_fin;
+std::map<std::wstring, int> reemplazos;
+
+void espera_reemplazo(const std::wstring &ruta) {
+  std::unique_lock<std::mutex> cerrojo(reemplazos_mutex);
+  if (reemplazos.empty()) return;  // the usual case: no name to work out
+  const std::wstring clave = clave_de(ruta);
+  reemplazos_fin.wait_for(cerrojo, std::chrono::milliseconds(kEsperaMs),
+                          [&] { return reemplazos.find(clave) == reemplazos.end(); });
+}
+
+class Reemplazo {
+ public:
+  explicit Reemplazo(std::wstring clave) : clave_(std::move(clave)) {
+    std::lock_guard<std::mutex> cerrojo(reemplazos_mutex);
+    ++reemplazos[clave_];
+  }
+  ~Reemplazo() {
+    {
+      std::lock_guard<std::mutex> cerrojo(reemplazos_mutex);
+      if (--reemplazos[clave_] == 0) reemplazos.erase(clave_);
+    }
+    reemplazos_fin.notify_all();
+  }
+  Reemplazo(const Reemplazo &) = delete;
+  Reemplazo &operator=(const Reemplazo &) = delete;
+
+ private:
+  std::wstring clave_;
+};
+
+bool es_conflicto(DWORD e) {
+  return e == ERROR_SHARING_VIOLATION || e == ERROR_ACCESS_DENIED || e == ERROR_LOCK_VIOLATION ||
+         e == ERROR_DELETE_PENDING;
+}
+
+// Calls intento (which gives 0 or a Windows error) until it succeeds,
+// fails otherwise than by a conflict, or kEsperaMs have passed; its last
+// result.
+template <class Intento>
+DWORD con_reintentos(Intento intento) {
+  ULONGLONG inicio = 0;
+  DWORD pausa = 1;
+  for (;;) {
+    DWORD e = intento();
+    if (e == 0 || !es_conflicto(e)) return e;
+    ULONGLONG ahora = GetTickCount64();
+    if (inicio == 0) inicio = ahora;
+    if (ahora - inicio >= kEsperaMs) return e;
+    Sleep(pausa);
+    pausa = pausa < 32 ? pausa * 2 : 32;
+  }
+}
+
+bool es_carpeta(const wchar_t *nombre) {
+  DWORD a = GetFileAttributesW(nombre);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// FILE_RENAME_INFO with the flags word of FileRenameInfoEx (Windows 10
+// 1709), declared here: older headers lack it.
+struct InfoRenombrado {
+  union {
+    BOOLEAN reemplaza;  // FileRenameInfo
+    DWORD opciones;     // FileRenameInfoEx
+  };
+  HANDLE carpeta_raiz;
+  DWORD bytes_nombre;
+  WCHAR nombre[1];
+};
+constexpr DWORD kRenombraReemplaza = 0x1;  // FILE_RENAME_FLAG_REPLACE_IF_EXISTS
+constexpr DWORD kRenombraPosix = 0x2;      // FILE_RENAME_FLAG_POSIX_SEMANTICS
+constexpr int kClaseRenombradoEx = 22;     // FileRenameInfoEx
+
+// The answers of a system that does not have the call or the class.
+bool no_admitido(DWORD e) {
+  return e == ERROR_INVALID_PARAMETER || e == ERROR_NOT_SUPPORTED || e == ERROR_INVALID_FUNCTION ||
+         e == ERROR_CALL_NOT_IMPLEMENTED || e == ERROR_INVALID_LEVEL;
+}
+
+// Folders already cleaned, full and in capitals.
+std::mutex limpias_mutex;
+std::set<std::wstring> limpias;
+
+// A writer holds its temporary's handle, open without delete sharing, for
+// as long as it lives: DeleteFileW fails on a live writer's temporary.
+void limpia_carpeta(const Ruta &carpeta) {
+  std::wstring clave = clave_de(carpeta);
+  {
+    std::lock_guard<std::mutex> cerrojo(limpias_mutex);
+    if (!limpias.insert(clave).second) return;
+  }
+  Ruta prefijo = carpeta;
+  if (prefijo.back() != L'\\' && prefijo.back() != L'/' && prefijo.back() != L':') prefijo += L'\\';
+  WIN32_FIND_DATAW d;
+  HANDLE b = FindFirstFileW((prefijo + L".*.tmp").c_str(), &d);
+  if (b == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && es_temporal(d.cFileName)) {
+      DeleteFileW((prefijo + d.cFileName).c_str());
+    }
+  } while (FindNextFileW(b, &d));
+  FindClose(b);
+}
+
+}  // namespace
+
+Ruta ruta_de(const qb_wchar *nombre, const std::string &) {
+  return nombre;
+}
+
+size_t inicio_componente(const Ruta &ruta) {
+  size_t barra = ruta.find_last_of(L"/\\:");
+  return barra == Ruta::npos ? 0 : barra + 1;
+}
+
+uint64_t azar() {
+  unsigned int a = 0, b = 0;
+  if (rand_s(&a) == 0 && rand_s(&b) == 0) return (static_cast<uint64_t>(a) << 32) | b;
+  return (static_cast<uint64_t>(GetCurrentProcessId()) << 32) ^ GetTickCount64();
+}
+
+bool abre_lectura(const Ruta &ruta, FILE **fp, uint64_t *tam, std::string &motivo) {
+  // Read, write and delete sharing: a reader never blocks a writer's
+  // replacement nor another reader.
+  HANDLE h = INVALID_HANDLE_VALUE;
+  espera_reemplazo(ruta);
+  DWORD e = con_reintentos([&]() -> DWORD {
+    h = CreateFileW(ruta.c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h != INVALID_HANDLE_VALUE) return 0;
+    DWORD err = GetLastError();
+    // A folder cannot be opened as a file: no use waiting.
+    if (err == ERROR_ACCESS_DENIED && es_carpeta(ruta.c_str())) return ERROR_DIRECTORY;
+    return err;
+  });
+  if (h == INVALID_HANDLE_VALUE) {
+    motivo = e == ERROR_DIRECTORY ? por_errno(EISDIR) : motivo_windows(e);
+    return false;
+  }
+  DWORD tipo = GetFileType(h);
+  LARGE_INTEGER t;
+  if (tipo != FILE_TYPE_DISK || !GetFileSizeEx(h, &t)) {
+    motivo = tipo == FILE_TYPE_CHAR   ? no_es_normal("un dispositivo")
+             : tipo == FILE_TYPE_PIPE ? no_es_normal("una tuberia")
+             : tipo != FILE_TYPE_DISK ? no_es_normal("de tipo desconocido")
+                                      : por_windows(GetLastError());
+    CloseHandle(h);
+    return false;
+  }
+  *tam = t.QuadPart > 0 ? static_cast<uint64_t>(t.QuadPart) : 0;
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    motivo = por_errno(EMFILE);
+    return false;
+  }
+  *fp = _fdopen(fd, "rb");
+  if (*fp == nullptr) {
+    motivo = por_errno(errno);
+    _close(fd);
+    return false;
+  }
+  return true;
+}
+
+bool crea_temporal(const Ruta &destino, Abierto &t, std::string &motivo) {
+  DWORD atributos = GetFileAttributesW(destino.c_str());
+  if (atributos != INVALID_FILE_ATTRIBUTES) {
+    if (atributos & FILE_ATTRIBUTE_DIRECTORY) {
+      motivo = por_errno(EISDIR);
+      return false;
+    }
+    if (atributos & FILE_ATTRIBUTE_READONLY) {
+      motivo = por_errno(EACCES);
+      return false;
+    }
+  }
+  // Copied first: nothing may allocate (and throw) once the temporary
+  // exists without its owner knowing its name.
+  t.destino = destino;
+  for (int intento = 0; intento < 100; ++intento) {
+    Ruta temporal = nombre_temporal(destino);
+    // No delete sharing: while this handle lives nobody can remove the
+    // temporary, which is the live writer's mark.  DELETE access lets the
+    // handle itself rename it over the target.
+    HANDLE h = CreateFileW(temporal.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      DWORD e = GetLastError();
+      if (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS) continue;
+      motivo = motivo_windows(e);
+      return false;
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+    FILE *fp = fd < 0 ? nullptr : _fdopen(fd, "wb");
+    if (fp == nullptr) {
+      motivo = por_errno(fd < 0 ? EMFILE : errno);
+      if (fd < 0) {
+        CloseHandle(h);
+      } else {
+        _close(fd);
+      }
+      borra(temporal);
+      return false;
+    }
+    t.f = fp;
+    t.mango = h;
+    t.temporal = std::move(temporal);
+    return true;
+  }
+  motivo = "no queda un nombre temporal libre";
+  return false;
+}
+
+bool vacia_a_disco(Abierto &t, std::string &motivo) {
+  if (FlushFileBuffers(static_cast<HANDLE>(t.mango))) return true;
+  motivo = por_windows(GetLastError());
+  return false;
+}
+
+bool nombra_temporal(Abierto &, std::string &) {
+  return true;  // every temporary is created with its name
+}
+
+// Renames the temporary over the target: through its own handle with
+// POSIX semantics where the system has them (open readers of the old
+// file keep it and do not block the rename); else through the handle
+// with the classic semantics, a reader's conflict waited out; else, the
+// handle closed, with MoveFileExW, waited out the same way.  The file is
+// closed on return.
+bool reemplaza(Abierto &t, std::string &motivo) {
+  wchar_t completo[MAX_PATH * 2];
+  DWORD n = GetFullPathNameW(t.destino.c_str(), MAX_PATH * 2, completo, nullptr);
+  std::wstring destino = n > 0 && n < MAX_PATH * 2 ? std::wstring(completo, n) : t.destino;
+  size_t bytes = offsetof(InfoRenombrado, nombre) + (destino.size() + 1) * sizeof(WCHAR);
+  std::unique_ptr<uint8_t[]> memoria(new uint8_t[bytes]());
+  auto *info = reinterpret_cast<InfoRenombrado *>(memoria.get());
+  info->bytes_nombre = static_cast<DWORD>(destino.size() * sizeof(WCHAR));
+  std::memcpy(info->nombre, destino.c_str(), (destino.size() + 1) * sizeof(WCHAR));
+  HANDLE h = static_cast<HANDLE>(t.mango);
+  // A conflict is waited out here too: a program that holds the target
+  // without delete sharing blocks even this rename.
+  DWORD e = con_reintentos([&]() -> DWORD {
+    info->opciones = kRenombraReemplaza | kRenombraPosix;
+    return SetFileInformationByHandle(h, static_cast<FILE_INFO_BY_HANDLE_CLASS>(kClaseRenombradoEx),
+                                      info, static_cast<DWORD>(bytes))
+               ? 0
+               : GetLastError();
+  });
+  if (no_admitido(e)) {
+    Reemplazo en_curso(clave_de(t.destino));
+    info->opciones = 0;
+    info->reemplaza = TRUE;
+    e = con_reintentos([&]() -> DWORD {
+      return SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(bytes))
+                 ? 0
+                 : GetLastError();
+    });
+  }
+  std::fclose(t.f);
+  t.f = nullptr;
+  t.mango = nullptr;
+  if (no_admitido(e)) {
+    Reemplazo en_curso(clave_de(t.destino));
+    e = con_reintentos([&]() -> DWORD {
+      return MoveFileExW(t.temporal.c_str(), t.destino.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                 ? 0
+                 : GetLastError();
+    });
+  }
+  if (e == 0) return true;
+  motivo = por_windows(e);
+  return false;
+}
+
+void borra(const Ruta &ruta) {
+  DeleteFileW(ruta.c_str());
+}
+
+void termina_carpeta(const Ruta &carpeta, bool) {
+  // Only the cleanup: folders are not flushed on Windows.
+  limpia_carpeta(carpeta);
+}
+
+}  // namespace quibio::sistema

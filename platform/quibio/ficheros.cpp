@@ -23,6 +23,7 @@
 #include <string>
 #include <utility>
 
+#include "codec.h"
 #include "interno.h"
 #include "nombre_ruta.h"
 #include "quibio.h"
@@ -49,6 +50,39 @@ namespace {
 using Ruta = std::wstring;
 #else
 using Ruta = std::string;
+#endif
+
+#if defined(_WIN32)
+
+// The name as the system takes it: its own UTF-16 units, as they are.
+const char *ruta_de(const qb_wchar *nombre, Ruta &ruta) {
+  ruta = nombre;
+  return nullptr;
+}
+
+#else
+
+// The name as the system takes it: its UTF-8 bytes.  A name that has no
+// UTF-8 form (a lone surrogate) is refused, and so is one that holds
+// U+FFFD: that is what a conversion leaves of narrow bytes that were not
+// UTF-8 (utunicode_ANSI_a_UNICODE, the narrow twins), and opening it would
+// open another file than the one the bytes named.
+const char *ruta_de(const qb_wchar *nombre, Ruta &ruta) {
+  const size_t n = zundra_codec::longitud(nombre);
+  size_t total = 0;
+  if (zundra_codec::utf16_a_utf8_estricto(nombre, n, nullptr, 0, &total) !=
+      zundra_codec::kBienFormado) {
+    return "el nombre lleva un surrogate UTF-16 suelto, que no tiene forma UTF-8";
+  }
+  ruta.resize(total);
+  zundra_codec::utf16_a_utf8_estricto(nombre, n, ruta.data(), total, &total);
+  if (ruta.find("\xEF\xBF\xBD") != Ruta::npos) {
+    return "el nombre lleva U+FFFD, lo que queda de bytes que no eran UTF-8: nombraria otro "
+           "fichero";
+  }
+  return nullptr;
+}
+
 #endif
 
 // Size of each file's buffer; reads and writes at least this long go
@@ -659,12 +693,10 @@ lc_fichero *abre(const qb_wchar *nombre, const qb_wchar *modo, const char *ubica
   } else if (nombre[0] == 0) {
     motivo = por_errno(ENOENT);  // no temporary may be made for an empty name
   } else {
-#if defined(_WIN32)
-    Ruta ruta = nombre;
-#else
-    Ruta ruta = f->nombre;
-#endif
-    if (const char *no_vale = zundra_ruta::a_sistema(ruta)) {
+    Ruta ruta;
+    if (const char *no_vale = ruta_de(nombre, ruta)) {
+      motivo = no_vale;
+    } else if (const char *no_vale = zundra_ruta::a_sistema(ruta)) {
       motivo = no_vale;
     } else {
       abierto = f->lectura ? abre_lectura(*f, ruta, motivo) : abre_escritura(*f, ruta, motivo);

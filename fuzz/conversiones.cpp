@@ -1,5 +1,5 @@
 // Fuzz target: the text conversions, narrow (UTF-8 on Linux) to wide
-// (UTF-16) with wideox and back with anchox.
+// (UTF-16) with wideox and quibstr's %hs, and back with anchox.
 //
 // Input: the bytes are read both as narrow text (up to a NUL) and, in
 // pairs, as UTF-16 units (up to a zero unit).  Besides crashes it checks,
@@ -74,6 +74,11 @@ void comprueba(const uint8_t *datos, size_t n) {
   std::u16string esperado = decodifica(estrecho);
   FUZZ_VERIFICA(ancho == esperado,
                 fuzz::visible(estrecho) + " => " + unidades(ancho) + " / " + unidades(esperado));
+  qb_wchar *formateado = copiaforu_nousar_formatea(QB_W("%hs"), estrecho.c_str());
+  FUZZ_VERIFICA(formateado != nullptr, fuzz::visible(estrecho));
+  FUZZ_VERIFICA(std::u16string(reinterpret_cast<const char16_t *>(formateado)) == esperado,
+                "%hs " + fuzz::visible(estrecho));
+  widestr_nousar_destruye(&formateado, "fuzz", __LINE__);
   std::string vuelta = a_estrecho(ancho);
   FUZZ_VERIFICA(vuelta == codifica(ancho), fuzz::visible(estrecho));
   if (codifica(esperado) == estrecho) {  // valid UTF-8

@@ -216,11 +216,26 @@ const CasoUtf16 kCasosUtf16[] = {
 
 }  // namespace
 
-#if !defined(_WIN32)
+// The editable-text record reader and the codec's UTF-8 form take UTF-8
+// on both targets; the narrow-text entries too where narrow text is UTF-8.
 TEST(Codec, Utf8MalFormadoIgualPorCadaEntrada) {
   for (const CasoUtf8 &c : kCasosUtf8) {
     const std::string que = testing::PrintToString(c.bytes);
     EXPECT_EQ(oraculo_utf::a_utf16(c.bytes), c.ancho) << "oraculo " << que;
+    std::u16string directo(zundra_codec::utf8_a_utf16(c.bytes.data(), c.bytes.size(), nullptr, 0),
+                           u'\0');
+    zundra_codec::utf8_a_utf16(c.bytes.data(), c.bytes.size(),
+                               reinterpret_cast<qb_wchar *>(directo.data()), directo.size());
+    EXPECT_EQ(directo, c.ancho) << "codec utf8_a_utf16 " << que;
+    // The record reader refuses exactly the ill-formed ones.
+    bool bien = false;
+    oraculo_utf::a_utf16(c.bytes, &bien);
+    std::u16string leido;
+    EXPECT_EQ(lee_ancha_de_texto(c.bytes, &leido), bien) << "lector de texto " << que;
+    if (bien) {
+      EXPECT_EQ(leido, c.ancho) << que;
+    }
+#if !defined(_WIN32)
     for (const Ensanchador &e : kEnsanchadores) {
       EXPECT_EQ(e.convierte(c.bytes), c.ancho) << e.nombre << " " << que;
     }
@@ -229,13 +244,27 @@ TEST(Codec, Utf8MalFormadoIgualPorCadaEntrada) {
     EXPECT_EQ(toma(utilagco_dame_cadena_u_entrecomillada(c.bytes.c_str())),
               toma(utilagco_dame_cadena_u_entrecomillada(prueba::utf8(c.ancho).c_str())))
         << que;
-    // The record reader refuses exactly the ill-formed ones.
-    bool bien = false;
-    oraculo_utf::a_utf16(c.bytes, &bien);
-    std::u16string leido;
-    EXPECT_EQ(lee_ancha_de_texto(c.bytes, &leido), bien) << "lector de texto " << que;
-    if (bien) {
-      EXPECT_EQ(leido, c.ancho) << que;
+#endif
+  }
+}
+
+#if defined(_WIN32)
+// Where narrow text is a code page (1252 under the tests' LC_ALL=C), every
+// narrow-text entry reads it the same way.
+TEST(Codec, CodigoAnsiIgualPorCadaEntrada) {
+  const CasoUtf8 casos[] = {
+      {"abc", u"abc"},
+      {"caf\xE9", u"caf\u00e9"},
+      {"\x80 5", u"\u20ac 5"},
+      {"\xE2\x82"
+       "A",
+       u"\u00e2\u201aA"},
+      {"\xFF", u"\u00ff"},
+  };
+  for (const CasoUtf8 &c : casos) {
+    for (const Ensanchador &e : kEnsanchadores) {
+      EXPECT_EQ(e.convierte(c.bytes), c.ancho)
+          << e.nombre << " " << testing::PrintToString(c.bytes);
     }
   }
 }

@@ -128,6 +128,10 @@ inline uint32_t utf16_pon(char32_t punto, qb_wchar *out) noexcept {
 // Length of a NUL-terminated wide text, in units.
 size_t longitud(const qb_wchar *texto) noexcept;
 
+// The UTF-16 form of n bytes of narrow text (in UTF-8 or in any ANSI
+// code page) has at most n units, so room for n units takes it in one
+// pass; the UTF-8 form of n units has at most 3 n bytes.
+//
 // The whole-text conversions below take n bytes or units (NULs among
 // them are converted as any character), write the first capacidad units
 // or bytes of the result into destino (which may be NULL when capacidad

@@ -504,7 +504,8 @@ void texto_cadena_u(Buffer &b, const qb_wchar *s) {
     }
     // A lone surrogate has no UTF-8 form, and a C1 control or a line or
     // paragraph separator would not show as itself: written as an escape.
-    const zundra_codec::Paso paso = zundra_codec::utf16_paso(s, s + (s[1] != 0 ? 2 : 1));
+    zundra_codec::Paso paso{c, 1, true};
+    if (c >= 0xD800 && c <= 0xDFFF) paso = zundra_codec::utf16_paso(s, s + (s[1] != 0 ? 2 : 1));
     if (!paso.valido || c <= 0x9F || c == 0x2028 || c == 0x2029) {
       char x[6] = {'\\',        'u', kHex[c >> 12], kHex[(c >> 8) & 15], kHex[(c >> 4) & 15],
                    kHex[c & 15]};

@@ -61,17 +61,18 @@ class Salida {
 // (the ANSI code page on Windows, UTF-8 elsewhere).
 void ensancha(const char *p, uint32_t n, Salida &out) {
   if (n == 0) return;
-  const size_t k = zundra_codec::ansi_a_ancho(p, n, nullptr, 0);
+  // One pass into room for the longest result: n bytes give at most n
+  // units (codec.h).
   qb_wchar corto[128];
   qb_wchar *w = corto;
-  if (k > 128) {
-    w = static_cast<qb_wchar *>(std::malloc(k * sizeof(qb_wchar)));
+  if (n > 128) {
+    w = static_cast<qb_wchar *>(std::malloc(n * sizeof(qb_wchar)));
     if (w == nullptr) {
       informa("memoria suficiente para la cadena", __LINE__);
       return;
     }
   }
-  zundra_codec::ansi_a_ancho(p, n, w, k);
+  const size_t k = zundra_codec::ansi_a_ancho(p, n, w, n);
   out.pon(w, static_cast<uint32_t>(k));
   if (w != corto) std::free(w);
 }

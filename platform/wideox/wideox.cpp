@@ -22,19 +22,20 @@ extern "C" {
 
 qb_wchar *utunicode_ANSI_a_UNICODE(const char *texto) {
   if (texto == nullptr) return nullptr;
+  // One pass into room for the longest result: n bytes give at most n
+  // units (codec.h).
   const size_t n = std::strlen(texto);
-  const size_t total = zundra_codec::ansi_a_ancho(texto, n, nullptr, 0);
-  if (total > UINT32_MAX - 1) {
+  if (n > UINT32_MAX - 1) {
     error_interno("longitud de la conversion <= maxima", kUbicacion, __LINE__);
     return nullptr;
   }
   qb_wchar corto[kCorto];
-  qb_wchar *unidades = total <= kCorto ? corto : new (std::nothrow) qb_wchar[total];
+  qb_wchar *unidades = n <= kCorto ? corto : new (std::nothrow) qb_wchar[n];
   if (unidades == nullptr) {
     error_interno("memoria suficiente para la conversion", kUbicacion, __LINE__);
     return nullptr;
   }
-  zundra_codec::ansi_a_ancho(texto, n, unidades, total);
+  const size_t total = zundra_codec::ansi_a_ancho(texto, n, unidades, n);
   qb_wchar *resultado = widestr_copia_n(unidades, static_cast<uint32_t>(total));
   if (unidades != corto) delete[] unidades;
   return resultado;

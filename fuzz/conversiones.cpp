@@ -1,12 +1,12 @@
 // Fuzz target: the text conversions, narrow (UTF-8 on Linux) to wide
-// (UTF-16) with wideox and back with anchox.
+// (UTF-16) with wideox and quibstr's %hs, and back with anchox.
 //
 // Input: the bytes are read both as narrow text (up to a NUL) and, in
 // pairs, as UTF-16 units (up to a zero unit).  Besides crashes it checks,
-// for every input: each conversion equals a reference written here from
-// the headers' rules (each malformed UTF-8 sequence, stray continuation
-// byte or byte F8..FF gives one U+FFFD, never taking an ASCII byte with
-// it; a lone surrogate gives U+FFFD); the round trips hold where they
+// for every input: each conversion equals the reference of
+// tests/support/oraculo_utf.h (each maximal subpart of an ill-formed UTF-8
+// sequence gives one U+FFFD, never taking an ASCII byte with it; a lone
+// surrogate gives U+FFFD); the round trips hold where they
 // must (valid UTF-8 to UTF-16 and back is the same bytes; UTF-16 to UTF-8
 // and back is the same units once lone surrogates are replaced);
 // anchox_copia_ansi measures the full length and writes a cut, terminated
@@ -18,88 +18,20 @@
 
 #include "anchox.h"
 #include "comprobacion.h"
+#include "oraculo_utf.h"
 #include "quibstr.h"
 #include "wideox.h"
 
 namespace {
 
-constexpr char32_t kReemplazo = 0xFFFD;
-
-bool continuacion(unsigned char c) {
-  return c >= 0x80 && c <= 0xBF;
-}
-
-void pon_punto(std::u16string &r, char32_t cp) {
-  if (cp >= 0x10000) {
-    cp -= 0x10000;
-    r += static_cast<char16_t>(0xD800 + (cp >> 10));
-    r += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-  } else {
-    r += static_cast<char16_t>(cp);
-  }
-}
-
-// UTF-8 to UTF-16 by the rule of wideox.h.
+// UTF-8 to UTF-16 and back by the rule of wideox.h and anchox.h, from the
+// reference shared with the tests.
 std::u16string decodifica(const std::string &s) {
-  std::u16string r;
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int largo = c < 0x80 ? 1 : c < 0xC0 ? 0 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF8 ? 4 : 0;
-    if (largo == 1) {
-      r += static_cast<char16_t>(c);
-      ++i;
-      continue;
-    }
-    if (largo == 0) {  // stray continuation byte, or F8..FF
-      pon_punto(r, kReemplazo);
-      ++i;
-      continue;
-    }
-    char32_t cp = c & (0x7F >> largo);
-    int tomados = 1;
-    while (tomados < largo && i + tomados < s.size() &&
-           continuacion(static_cast<unsigned char>(s[i + tomados]))) {
-      cp = (cp << 6) | (static_cast<unsigned char>(s[i + tomados]) & 0x3F);
-      ++tomados;
-    }
-    i += tomados;
-    static const char32_t kMinimo[] = {0, 0, 0x80, 0x800, 0x10000};
-    bool malo =
-        tomados < largo || cp < kMinimo[largo] || (cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF;
-    pon_punto(r, malo ? kReemplazo : cp);
-  }
-  return r;
+  return oraculo_utf::a_utf16(s);
 }
 
-// UTF-16 to UTF-8 by the rule of anchox.h.
 std::string codifica(const std::u16string &w) {
-  std::string r;
-  for (size_t i = 0; i < w.size(); ++i) {
-    char32_t cp = w[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < w.size() && w[i + 1] >= 0xDC00 &&
-        w[i + 1] < 0xE000) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (w[++i] - 0xDC00);
-    } else if (cp >= 0xD800 && cp < 0xE000) {
-      cp = kReemplazo;
-    }
-    if (cp < 0x80) {
-      r += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      r += static_cast<char>(0xC0 | (cp >> 6));
-      r += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      r += static_cast<char>(0xE0 | (cp >> 12));
-      r += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      r += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      r += static_cast<char>(0xF0 | (cp >> 18));
-      r += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      r += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      r += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return r;
+  return oraculo_utf::a_utf8(w);
 }
 
 // The units of w with every lone surrogate replaced.
@@ -142,6 +74,11 @@ void comprueba(const uint8_t *datos, size_t n) {
   std::u16string esperado = decodifica(estrecho);
   FUZZ_VERIFICA(ancho == esperado,
                 fuzz::visible(estrecho) + " => " + unidades(ancho) + " / " + unidades(esperado));
+  qb_wchar *formateado = copiaforu_nousar_formatea(QB_W("%hs"), estrecho.c_str());
+  FUZZ_VERIFICA(formateado != nullptr, fuzz::visible(estrecho));
+  FUZZ_VERIFICA(std::u16string(reinterpret_cast<const char16_t *>(formateado)) == esperado,
+                "%hs " + fuzz::visible(estrecho));
+  widestr_nousar_destruye(&formateado, "fuzz", __LINE__);
   std::string vuelta = a_estrecho(ancho);
   FUZZ_VERIFICA(vuelta == codifica(ancho), fuzz::visible(estrecho));
   if (codifica(esperado) == estrecho) {  // valid UTF-8

@@ -6,9 +6,12 @@
  * an exact ANSI form becomes the code page's default character ("?"),
  * never a look-alike (so no character turns into a quote or a backslash).
  * When the ANSI code page is UTF-8 the text is UTF-8.  On Linux the narrow
- * text is UTF-8.  Malformed UTF-16 (a lone surrogate) becomes U+FFFD on
- * Linux and the default character on Windows; nothing is read past the
- * terminating NUL.
+ * text is UTF-8.  Malformed UTF-16 (each lone surrogate: a high one not
+ * followed by a low one, a low one not after a high one) becomes U+FFFD
+ * where the text is UTF-8 and the default character with a real code
+ * page; nothing is read past the terminating NUL.  Every sibling that
+ * turns wide text into narrow text (ambix's contexts, quibio's reports)
+ * follows the same rule.
  */
 #ifndef ANCHOX_H
 #define ANCHOX_H

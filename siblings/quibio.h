@@ -2,7 +2,16 @@
  * quibio.h - files and memory files.
  *
  * Files (lc_fichero) are opened by a wide name: real UTF-16 names on
- * Windows, UTF-8 names on Linux (a lone surrogate becomes U+FFFD there).
+ * Windows, given to the system as they are; UTF-8 names on Linux.  There
+ * a name must reach the system as the bytes it stands for, or not at
+ * all: a name with a lone surrogate (no UTF-8 form) is refused with a
+ * report, and so is a name that holds U+FFFD, which is what
+ * utunicode_ANSI_a_UNICODE leaves of narrow bytes that were not UTF-8
+ * (wideox.h).  So a narrow name that is not valid UTF-8, given to a
+ * narrow twin that converts it to wide (fistruct_nousar_graba,
+ * ..._lee), is refused, never written or read as a file of another name.
+ * (quibtxt's and quibdir's narrow names go to the system as their own
+ * bytes, with no conversion.)
  * A name is a Windows path on both systems, as for quibdir's name
  * functions: "\" separates folders as "/" does, so "out\x.h" opens
  * out/x.h on Linux too; a name that ends in a separator (or is a bare

@@ -157,9 +157,11 @@ QB_API uint32_t quibstr_num_cadenas_vivas(void);
 /* A new owned wide string formatted as printf formats narrow text, with
  * these conversions:
  *   %s (and %ls)  a wide string; NULL prints "(null)"
- *   %hs           a narrow string, converted from the narrow encoding (the
- *                 ANSI code page on Windows; UTF-8 elsewhere, where each
- *                 malformed byte gives U+FFFD); NULL prints "(null)"
+ *   %hs           a narrow string, converted from the narrow encoding as
+ *                 utunicode_ANSI_a_UNICODE converts it (wideox.h: the ANSI
+ *                 code page on Windows; UTF-8 elsewhere, where each
+ *                 maximal ill-formed subsequence gives one U+FFFD); NULL
+ *                 prints "(null)"
  *   %c            a character given as an int: one unit, or a surrogate
  *                 pair above U+FFFF; 0 writes nothing
  *   %%            a percent sign

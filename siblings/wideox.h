@@ -2,13 +2,25 @@
  * wideox.h - narrow to wide (UTF-16) text.
  *
  * On Windows the narrow text is read in the ANSI code page (CP_ACP) with
- * MultiByteToWideChar; on Linux it is read as UTF-8.  There a sequence is
- * a lead byte (C0..F7) and the continuation bytes (80..BF) that follow it,
- * up to the length the lead announces; every malformed sequence (a
- * truncated or overlong sequence, a surrogate code point, a code point
- * beyond U+10FFFF) becomes one U+FFFD, and so does each stray continuation
- * byte and each byte F8..FF by itself.  A malformed sequence never takes
- * an ASCII byte with it.  Nothing is read past the terminating NUL.
+ * MultiByteToWideChar; when that code page is UTF-8, and on Linux, it is
+ * read as UTF-8.  There each maximal ill-formed subsequence becomes one
+ * U+FFFD, as the Unicode Standard recommends: the longest run of bytes
+ * that begins some well-formed sequence, or else the one byte.  So
+ * E2 82 41 gives U+FFFD "A" (E2 82 could have begun U+20AC), while
+ * F5 80 80 80 gives four U+FFFD (F5 begins nothing, each 80 is a lone
+ * continuation byte), as do overlong forms (C0 AF: two), surrogates
+ * (ED A0 80: three) and values past U+10FFFF (F4 90 80 80: four).  An
+ * ASCII byte is never taken into a bad sequence.  Nothing is read past
+ * the terminating NUL.  Every sibling that turns narrow text into wide
+ * text (copiaforu_nousar_formatea's %hs, verbix's wide literals) follows
+ * the same rule.
+ *
+ * File names: the conversion is not lossless, so a narrow name that is
+ * not valid UTF-8 cannot reach a Linux file through the wide form.  Such
+ * a name is refused, never opened as another file: quibio refuses a name
+ * that holds U+FFFD on Linux (quibio.h), so the narrow twins that convert
+ * a name here and open it there (fistruct_nousar_lee, ..._graba) report
+ * it and touch no file.
  */
 #ifndef WIDEOX_H
 #define WIDEOX_H

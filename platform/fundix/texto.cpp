@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "codec.h"
 #include "decimal.h"
 #include "fundix_texto.h"
 #include "quibstr.h"
@@ -101,32 +102,14 @@ bool decodifica(const uint8_t *p, const uint8_t *e, Sink &&sink, const char **er
         continue;
       }
       // UTF-8, strictly: no overlong forms, no surrogates, at most U+10FFFF.
-      int n = (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-      if (n == 0 || e - p < n) {
+      const zundra_codec::Paso paso = zundra_codec::utf8_paso(p, e);
+      if (!paso.valido) {
         *error = "UTF-8 no valido en una cadena ancha";
         return false;
       }
-      uint32_t cp = b & (0x7F >> n);
-      for (int k = 1; k < n; ++k) {
-        if ((p[k] & 0xC0) != 0x80) {
-          *error = "UTF-8 no valido en una cadena ancha";
-          return false;
-        }
-        cp = (cp << 6) | (p[k] & 0x3F);
-      }
-      static constexpr uint32_t kMinimo[5] = {0, 0, 0x80, 0x800, 0x10000};
-      if (cp < kMinimo[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
-        *error = "UTF-8 no valido en una cadena ancha";
-        return false;
-      }
-      if (cp >= 0x10000) {
-        cp -= 0x10000;
-        sink(0xD800 + (cp >> 10));
-        sink(0xDC00 + (cp & 0x3FF));
-      } else {
-        sink(cp);
-      }
-      p += n;
+      qb_wchar u[2];
+      for (uint32_t k = 0, n = zundra_codec::utf16_pon(paso.punto, u); k < n; ++k) sink(u[k]);
+      p += paso.largo;
       continue;
     }
     if (e - p < 2) break;
@@ -519,34 +502,19 @@ void texto_cadena_u(Buffer &b, const qb_wchar *s) {
       if (!escapa(b, c)) b.anyade(static_cast<char>(c));
       continue;
     }
-    uint8_t u[4];
-    size_t n;
-    if (c >= 0xD800 && c < 0xDC00 && s[1] >= 0xDC00 && s[1] < 0xE000) {
-      uint32_t cp = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint16_t>(s[1]) - 0xDC00u);
-      ++s;
-      u[0] = static_cast<uint8_t>(0xF0 | (cp >> 18));
-      u[1] = static_cast<uint8_t>(0x80 | ((cp >> 12) & 0x3F));
-      u[2] = static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F));
-      u[3] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
-      n = 4;
-    } else if ((c >= 0xD800 && c < 0xE000) || c <= 0x9F || c == 0x2028 || c == 0x2029) {
-      // A lone surrogate has no UTF-8 form, and a C1 control or a line or
-      // paragraph separator would not show as itself: written as an escape.
+    // A lone surrogate has no UTF-8 form, and a C1 control or a line or
+    // paragraph separator would not show as itself: written as an escape.
+    zundra_codec::Paso paso{c, 1, true};
+    if (c >= 0xD800 && c <= 0xDFFF) paso = zundra_codec::utf16_paso(s, s + (s[1] != 0 ? 2 : 1));
+    if (!paso.valido || c <= 0x9F || c == 0x2028 || c == 0x2029) {
       char x[6] = {'\\',        'u', kHex[c >> 12], kHex[(c >> 8) & 15], kHex[(c >> 4) & 15],
                    kHex[c & 15]};
       b.anyade(x, 6);
       continue;
-    } else if (c < 0x800) {
-      u[0] = static_cast<uint8_t>(0xC0 | (c >> 6));
-      u[1] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-      n = 2;
-    } else {
-      u[0] = static_cast<uint8_t>(0xE0 | (c >> 12));
-      u[1] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
-      u[2] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-      n = 3;
     }
-    b.anyade(u, n);
+    char u[4];
+    b.anyade(u, zundra_codec::utf8_pon(paso.punto, u));
+    s += paso.largo - 1;
   }
   b.anyade('"');
 }

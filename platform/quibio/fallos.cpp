@@ -3,12 +3,9 @@
 #include <atomic>
 #include <cstring>
 
+#include "codec.h"
 #include "interno.h"
 #include "quibio.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#endif
 
 namespace quibio {
 
@@ -31,41 +28,10 @@ bool debe_fallar(Operacion op) {
 
 std::string a_estrecho(const qb_wchar *texto) {
   if (texto == nullptr) return "(null)";
-#if defined(_WIN32)
-  int n = WideCharToMultiByte(CP_ACP, 0, texto, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return "?";
-  std::string r(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, texto, -1, r.data(), n, nullptr, nullptr);
-  r.resize(static_cast<size_t>(n - 1));
+  const size_t n = zundra_codec::longitud(texto);
+  std::string r(zundra_codec::ancho_a_ansi(texto, n, nullptr, 0), '\0');
+  zundra_codec::ancho_a_ansi(texto, n, r.data(), r.size());
   return r;
-#else
-  std::string r;
-  for (const qb_wchar *p = texto; *p != 0; ++p) {
-    char32_t c = *p;
-    if (c >= 0xD800 && c < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
-      ++p;
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;  // a lone surrogate
-    }
-    if (c < 0x80) {
-      r += static_cast<char>(c);
-    } else if (c < 0x800) {
-      r += static_cast<char>(0xC0 | (c >> 6));
-      r += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      r += static_cast<char>(0xE0 | (c >> 12));
-      r += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      r += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      r += static_cast<char>(0xF0 | (c >> 18));
-      r += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      r += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      r += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return r;
-#endif
 }
 
 }  // namespace quibio

@@ -133,8 +133,10 @@ lc_fichero *abre(const qb_wchar *nombre, const qb_wchar *modo, const char *ubica
   } else if (nombre[0] == 0) {
     motivo = por_errno(ENOENT);  // no temporary may be made for an empty name
   } else {
-    Ruta ruta = quibio::sistema::ruta_de(nombre, f->nombre);
-    if (const char *no_vale = zundra_ruta::a_sistema(ruta)) {
+    Ruta ruta;
+    if (const char *no_vale = quibio::sistema::ruta_de(nombre, ruta)) {
+      motivo = no_vale;
+    } else if (const char *no_vale = zundra_ruta::a_sistema(ruta)) {
       motivo = no_vale;
     } else if (f->lectura) {
       abierto = quibio::sistema::abre_lectura(ruta, &f->s.f, &f->tam, motivo);

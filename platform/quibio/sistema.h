@@ -22,9 +22,12 @@ using Ruta = std::wstring;
 using Ruta = std::string;
 #endif
 
-// The path of a file name given wide (nombre) and in its narrow form
-// (estrecho), before it is read as a Windows path.
-Ruta ruta_de(const qb_wchar *nombre, const std::string &estrecho);
+// The path of a file name given wide, before it is read as a Windows
+// path, in *ruta; NULL, or the reason the name has no path (on Linux, a
+// name with a lone surrogate, which has no UTF-8 form, or with U+FFFD,
+// what a conversion leaves of narrow bytes that were not UTF-8: opening it
+// would open another file than the one the bytes named).
+const char *ruta_de(const qb_wchar *nombre, Ruta &ruta);
 
 // Where the last component of a path begins.
 size_t inicio_componente(const Ruta &ruta);

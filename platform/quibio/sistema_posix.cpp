@@ -17,6 +17,7 @@
 #include <set>
 #include <utility>
 
+#include "codec.h"
 #include "interno.h"
 #include "sistema.h"
 
@@ -108,8 +109,20 @@ void limpia_carpeta(int dir_fd) {
 
 }  // namespace
 
-Ruta ruta_de(const qb_wchar *, const std::string &estrecho) {
-  return estrecho;
+const char *ruta_de(const qb_wchar *nombre, Ruta &ruta) {
+  const size_t n = zundra_codec::longitud(nombre);
+  size_t total = 0;
+  if (zundra_codec::utf16_a_utf8_estricto(nombre, n, nullptr, 0, &total) !=
+      zundra_codec::kBienFormado) {
+    return "el nombre lleva un surrogate UTF-16 suelto, que no tiene forma UTF-8";
+  }
+  ruta.resize(total);
+  zundra_codec::utf16_a_utf8_estricto(nombre, n, ruta.data(), total, &total);
+  if (ruta.find("\xEF\xBF\xBD") != Ruta::npos) {
+    return "el nombre lleva U+FFFD, lo que queda de bytes que no eran UTF-8: nombraria otro "
+           "fichero";
+  }
+  return nullptr;
 }
 
 size_t inicio_componente(const Ruta &ruta) {

@@ -177,8 +177,9 @@ void limpia_carpeta(const Ruta &carpeta) {
 
 }  // namespace
 
-Ruta ruta_de(const qb_wchar *nombre, const std::string &) {
-  return nombre;
+const char *ruta_de(const qb_wchar *nombre, Ruta &ruta) {
+  ruta = nombre;  // the system's own UTF-16 units, as they are
+  return nullptr;
 }
 
 size_t inicio_componente(const Ruta &ruta) {

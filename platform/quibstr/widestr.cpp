@@ -12,11 +12,8 @@
 #include <type_traits>
 
 #include "almacen.h"
+#include "codec.h"
 #include "quibstr.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#endif
 
 namespace quibstr {
 
@@ -24,7 +21,6 @@ namespace {
 
 constexpr qb_wchar kVacia[1] = {0};
 constexpr qb_wchar kNulo[] = {'(', 'n', 'u', 'l', 'l', ')', 0};
-[[maybe_unused]] constexpr qb_wchar kReemplazo = 0xFFFD;  // used off Windows only
 
 // The wide string a format is written into.  It starts with room for the
 // format's own length, so plain text rarely makes it grow.
@@ -61,54 +57,24 @@ class Salida {
   qb_wchar *texto_;
 };
 
-// Appends the UTF-16 form of the n narrow bytes at p (the ANSI code page on
-// Windows, UTF-8 elsewhere; a malformed UTF-8 byte gives U+FFFD).
+// Appends the UTF-16 form of the n narrow bytes at p, by the codec's rule
+// (the ANSI code page on Windows, UTF-8 elsewhere).
 void ensancha(const char *p, uint32_t n, Salida &out) {
   if (n == 0) return;
-#if defined(_WIN32)
-  int k = MultiByteToWideChar(CP_ACP, 0, p, static_cast<int>(n), nullptr, 0);
-  if (k <= 0) return;
-  wchar_t *w = static_cast<wchar_t *>(std::malloc(static_cast<size_t>(k) * sizeof(wchar_t)));
-  if (w == nullptr) {
-    informa("memoria suficiente para la cadena", __LINE__);
-    return;
+  // One pass into room for the longest result: n bytes give at most n
+  // units (codec.h).
+  qb_wchar corto[128];
+  qb_wchar *w = corto;
+  if (n > 128) {
+    w = static_cast<qb_wchar *>(std::malloc(n * sizeof(qb_wchar)));
+    if (w == nullptr) {
+      informa("memoria suficiente para la cadena", __LINE__);
+      return;
+    }
   }
-  MultiByteToWideChar(CP_ACP, 0, p, static_cast<int>(n), w, k);
+  const size_t k = zundra_codec::ansi_a_ancho(p, n, w, n);
   out.pon(w, static_cast<uint32_t>(k));
-  std::free(w);
-#else
-  const unsigned char *b = reinterpret_cast<const unsigned char *>(p);
-  uint32_t i = 0;
-  while (i < n) {
-    uint32_t c = b[i], cp = 0, largo = 0, minimo = 0;
-    if (c < 0x80) {
-      cp = c, largo = 1;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      cp = c & 0x1F, largo = 2, minimo = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      cp = c & 0x0F, largo = 3, minimo = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      cp = c & 0x07, largo = 4, minimo = 0x10000;
-    }
-    bool bien = largo > 0 && largo <= n - i;
-    for (uint32_t j = 1; bien && j < largo; ++j) {
-      bien = (b[i + j] & 0xC0) == 0x80;
-      cp = (cp << 6) | (b[i + j] & 0x3F);
-    }
-    bien = bien && cp >= minimo && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-    if (!bien) {
-      out.pon(kReemplazo);
-      ++i;
-    } else if (cp >= 0x10000) {
-      out.pon(static_cast<qb_wchar>(0xD800 + ((cp - 0x10000) >> 10)));
-      out.pon(static_cast<qb_wchar>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-      i += largo;
-    } else {
-      out.pon(static_cast<qb_wchar>(cp));
-      i += largo;
-    }
-  }
-#endif
+  if (w != corto) std::free(w);
 }
 
 // Formats one value with the narrow format spec and widens the result.

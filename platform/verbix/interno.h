@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "codec.h"
 #include "qbassert.h"
 
 namespace verbix {
@@ -206,21 +207,15 @@ inline char *escribe_literal(const unsigned char *t, size_t n, char *out) {
   return out;
 }
 
-// Wide text as code points: a surrogate pair is one point, a lone
-// surrogate (which no universal character name may name) is U+FFFD.
-// Gives the point that starts at w[*i], *i moved to its last unit.
-template <class Unidad>
-inline uint32_t punto(const Unidad *w, size_t *i) {
-  uint32_t c = static_cast<uint16_t>(w[*i]);
-  if (c >= 0xD800 && c < 0xE000) {
-    const uint32_t siguiente = static_cast<uint16_t>(w[*i + 1]);
-    if (c < 0xDC00 && siguiente >= 0xDC00 && siguiente < 0xE000) {
-      ++*i;
-      return 0x10000 + ((c - 0xD800) << 10) + (siguiente - 0xDC00);
-    }
-    return 0xFFFD;
-  }
-  return c;
+// Wide text as code points, by the siblings' codec: a surrogate pair is
+// one point, a lone surrogate (which no universal character name may
+// name) is U+FFFD.  Gives the point that starts at w[*i], *i moved to its
+// last unit.
+inline uint32_t punto(const qb_wchar *w, size_t *i) {
+  const qb_wchar *p = w + *i;
+  const zundra_codec::Paso paso = zundra_codec::utf16_paso(p, p + (p[1] != 0 ? 2 : 1));
+  *i += paso.largo - 1;
+  return paso.punto;
 }
 
 // Length of the escape of the code point c.

@@ -5,7 +5,9 @@
 // a failed write that leaves the old file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <set>
 
 #include "ambix.h"
 #include "qbassert.h"
@@ -112,6 +114,65 @@ TEST(FistructFicheros, CadaFormaVaYVuelve) {
     }
   }
 }
+
+#if !defined(_WIN32)
+// On Linux a narrow name that is not valid UTF-8 cannot reach its file
+// through the wide form the narrow twins convert it to: each twin refuses
+// it with a report and touches no file, neither the one the bytes name nor
+// one named with U+FFFD in their place.
+TEST(FistructFicheros, NombreEstrechoQueNoEsUtf8SeRehusa) {
+  namespace fs = std::filesystem;
+  const std::string carpeta = "fistruct_no_utf8";
+  fs::remove_all(carpeta);
+  fs::create_directory(carpeta);
+  auto entradas = [&] {
+    std::set<std::string> r;
+    for (const auto &e : fs::directory_iterator(carpeta)) r.insert(e.path().filename().native());
+    return r;
+  };
+  // Records in files whose names are the bytes FF FE: put there under an
+  // ASCII name and renamed by the bytes.
+  Ejemplo e;
+  for (const Forma &f : kFormas) {
+    if (!f.ancho) continue;
+    const std::string ext = f.texto ? ".txt" : ".bin";
+    f.graba(e.r, carpeta + "/ok" + ext);
+    fs::rename(carpeta + "/ok" + ext, carpeta + "/\xff\xfe" + ext);
+  }
+  const std::set<std::string> antes = {"\xff\xfe.bin", "\xff\xfe.txt"};
+  ASSERT_EQ(entradas(), antes);
+  const std::string viejo = lee_fichero(carpeta + "/\xff\xfe.bin");
+
+  for (const Forma &f : kFormas) {
+    if (f.ancho) continue;
+    SCOPED_TRACE(f.que);
+    const std::string ext = f.texto ? ".txt" : ".bin";
+    for (const std::string nombre : {"\xff", "\xff\xfe", "a\xe9"}) {
+      const std::string ruta = carpeta + "/" + nombre + ext;
+      CapturaInformes informes;
+      Vivos vivos_antes = vivos();
+      f.graba(e.r, ruta);
+      EXPECT_EQ(nullptr, f.lee(ruta));
+      EXPECT_EQ(describe(vivos_antes), describe(vivos()));
+      ASSERT_GE(informes.cuantos(), 2u);
+      for (const Informe &i : informes.informes()) {
+        EXPECT_NE(std::string::npos, i.expresion.find("U+FFFD")) << i.expresion;
+      }
+      EXPECT_EQ(entradas(), antes) << nombre;
+    }
+  }
+  EXPECT_EQ(lee_fichero(carpeta + "/\xff\xfe.bin"), viejo);
+  // The same name in valid UTF-8 is written and read as ever.
+  const Forma &estrecha = kFormas[0];
+  estrecha.graba(e.r, carpeta + "/\xc3\xbf.bin");
+  Registro *r = static_cast<Registro *>(estrecha.lee(carpeta + "/\xc3\xbf.bin"));
+  ASSERT_NE(nullptr, r);
+  espera_iguales(e.r, *r);
+  delete r;
+  EXPECT_EQ(entradas().count("\xc3\xbf.bin"), 1u);
+  fs::remove_all(carpeta);
+}
+#endif
 
 TEST(FistructFicheros, ElTextoEsElDocumentadoYSeEditaAMano) {
   Ejemplo e;

@@ -372,6 +372,33 @@ TEST(QuibioFicheros, LoQueNoSePuedeAbrirSeInforma) {
   EXPECT_EQ(lista(dir), std::vector<fs::path>{"sub"});
 }
 
+#if !defined(_WIN32)
+// A Linux name is the UTF-8 form of the wide name: a name without one (a
+// lone surrogate) or with U+FFFD (what is left of narrow bytes that were
+// not UTF-8) is refused with a report, never opened under another name.
+TEST(QuibioFicheros, NombreSinFormaUtf8SeRehusa) {
+  fs::path dir = carpeta("sin_utf8");
+  const std::u16string nombres[] = {
+      std::u16string(u"a\xD800.bin", 6),
+      std::u16string(u"\xDC00", 1),
+      std::u16string(u"\xDE00\xD83D.bin", 6),
+      u"x\uFFFD.bin",
+  };
+  for (const std::u16string &n : nombres) {
+    const std::u16string ruta = ancho(dir) + u"/" + n;
+    for (const qb_wchar *m : {QB_W("w+b"), QB_W("rb")}) {
+      prueba::CapturaInformes informes;
+      EXPECT_EQ(f_lc_fopen_u(prueba::wc(ruta), m, kUbicacion, 9), nullptr);
+      ASSERT_EQ(informes.cuantos(), 1u);
+      EXPECT_EQ(informes.informes()[0].linea, 9);
+      EXPECT_NE(informes.informes()[0].expresion.find("el nombre lleva"), std::string::npos)
+          << informes.informes()[0].expresion;
+    }
+  }
+  EXPECT_TRUE(lista(dir).empty());
+}
+#endif
+
 TEST(QuibioFicheros, ModosYNombresNoValidos) {
   fs::path dir = carpeta("modos");
   std::u16string nombre = ancho(dir / "m.bin");

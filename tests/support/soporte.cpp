@@ -10,6 +10,7 @@
 
 #include "ambix.h"
 #include "fundix.h"
+#include "oraculo_utf.h"
 #include "qbassert.h"
 #include "quibio.h"
 #include "quibstr.h"
@@ -28,8 +29,8 @@ void recoge(const char *expresion, const char *ubicacion, int linea) {
   ambix_copia_contextos(contextos, sizeof contextos);
   std::lock_guard<std::mutex> g(cerrojo);
   if (recibidos != nullptr) {
-    recibidos->push_back({expresion ? expresion : "(null)", ubicacion ? ubicacion : "(null)",
-                          linea, contextos});
+    recibidos->push_back(
+        {expresion ? expresion : "(null)", ubicacion ? ubicacion : "(null)", linea, contextos});
   }
 }
 
@@ -70,7 +71,7 @@ void CapturaInformes::limpia() {
 }
 
 Vivos vivos() {
-  return {quibstr_num_cadenas_vivas(), widestr_num_cadenas_vivas(), arr_num_listas_vivas(),
+  return {quibstr_num_cadenas_vivas(), widestr_num_cadenas_vivas(),    arr_num_listas_vivas(),
           fichmem_num_vivos(),         quibsave_num_contextos_vivos(), lc_num_ficheros_abiertos()};
 }
 
@@ -92,62 +93,16 @@ std::string escribe_en_memoria(const std::function<void(ctxt_escritor *)> &escri
 }
 
 std::u16string u16(const std::string &s) {
-  std::u16string r;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    char32_t cp;
-    int n;
-    if (c < 0x80) {
-      cp = c, n = 1;
-    } else if ((c >> 5) == 6) {
-      cp = c & 0x1F, n = 2;
-    } else if ((c >> 4) == 14) {
-      cp = c & 0x0F, n = 3;
-    } else {
-      cp = c & 0x07, n = 4;
-    }
-    for (int k = 1; k < n && i + k < s.size(); ++k) {
-      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    }
-    i += n;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      r.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      r.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      r.push_back(static_cast<char16_t>(cp));
-    }
-  }
-  return r;
+  return oraculo_utf::a_utf16(s);
 }
 
 std::string utf8(const std::u16string &t) {
-  std::string r;
-  for (size_t i = 0; i < t.size(); ++i) {
-    char32_t cp = t[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < t.size()) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (t[++i] - 0xDC00);
-    }
-    if (cp < 0x80) {
-      r += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      r += static_cast<char>(0xC0 | (cp >> 6));
-      r += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      r += static_cast<char>(0xE0 | (cp >> 12));
-      r += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      r += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      r += static_cast<char>(0xF0 | (cp >> 18));
-      r += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      r += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      r += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return r;
+  return oraculo_utf::a_utf8(t);
 }
 
-const qb_wchar *wc(const std::u16string &t) { return reinterpret_cast<const qb_wchar *>(t.c_str()); }
+const qb_wchar *wc(const std::u16string &t) {
+  return reinterpret_cast<const qb_wchar *>(t.c_str());
+}
 
 std::u16string de_wc(const qb_wchar *t) {
   return t == nullptr ? std::u16string() : std::u16string(reinterpret_cast<const char16_t *>(t));

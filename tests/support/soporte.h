@@ -48,7 +48,9 @@ std::string describe(const Vivos &v);
 // Runs escribe with a new memory writer and gives back all it wrote.
 std::string escribe_en_memoria(const std::function<void(ctxt_escritor *)> &escribe);
 
-// Wide text from ASCII or UTF-8, and back; length of a wide text.
+// Wide text from UTF-8 and back, by the shared reference conversions of
+// oraculo_utf.h (each ill-formed UTF-8 subpart and each lone surrogate
+// becomes U+FFFD); the units of a wide text as qb_wchar, and back.
 std::u16string u16(const std::string &utf8);
 std::string utf8(const std::u16string &texto);
 const qb_wchar *wc(const std::u16string &texto);

@@ -1,5 +1,6 @@
-// Wide <-> narrow conversions: UTF-8 with U+FFFD for malformed input on
-// Linux, the ANSI code page (1252 under wine with LC_ALL=C) on Windows.
+// Wide <-> narrow conversions: UTF-8 on Linux, the ANSI code page (1252
+// under wine with LC_ALL=C) on Windows.  The rule for ill-formed input is
+// tested through every entry in codec_test.cpp.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,29 +73,10 @@ TEST(Conversiones, EstrechoAAncho) {
     {"\xF0\x9F\x98\x80", u"\U0001F600"},
     {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
     {"\xEF\xBF\xBF", u"\uFFFF"},
-    // Each malformed sequence is one U+FFFD.
-    {"\x80", u"\uFFFD"},  // stray continuation byte
-    {"a\x80\xBF"
+    // Ill-formed input: codec_test.cpp, through every entry.
+    {"a\x80"
      "b",
-     u"a\uFFFD\uFFFDb"},  // two of them
-    {"\xC3", u"\uFFFD"},  // cut short by the end
-    {"\xE2\x82"
-     "A",
-     u"\uFFFDA"},  // cut short; the ASCII byte stays
-    {"\xF0\x9F\x98"
-     "\"",
-     u"\uFFFD\""},
-    {"\xC0\x80", u"\uFFFD"},          // overlong NUL
-    {"\xC1\xBF", u"\uFFFD"},          // overlong
-    {"\xE0\x80\xAF", u"\uFFFD"},      // overlong '/'
-    {"\xF0\x8F\xBF\xBF", u"\uFFFD"},  // overlong
-    {"\xED\xA0\x80", u"\uFFFD"},      // surrogate D800
-    {"\xED\xBF\xBF", u"\uFFFD"},      // surrogate DFFF
-    {"\xF4\x90\x80\x80", u"\uFFFD"},  // beyond U+10FFFF
-    {"\xF7\xBF\xBF\xBF", u"\uFFFD"},
-    {"\xF8\x88\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},  // no such lead
-    {"\xFF\xFE", u"\uFFFD\uFFFD"},
-    {"\xC3\xA9\xC3", u"\u00e9\uFFFD"},
+     u"a\uFFFDb"},
 #endif
   };
   for (const auto &c : casos) {

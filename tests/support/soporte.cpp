@@ -69,18 +69,6 @@ void CapturaInformes::limpia() {
   recibidos->clear();
 }
 
-Vivos vivos() {
-  return {quibstr_num_cadenas_vivas(), widestr_num_cadenas_vivas(), arr_num_listas_vivas(),
-          fichmem_num_vivos(),         quibsave_num_contextos_vivos(), lc_num_ficheros_abiertos()};
-}
-
-std::string describe(const Vivos &v) {
-  std::ostringstream s;
-  s << "cadenas=" << v.cadenas << " cadenas_u=" << v.cadenas_u << " listas=" << v.listas
-    << " fichmems=" << v.fichmems << " contextos=" << v.contextos << " ficheros=" << v.ficheros;
-  return s.str();
-}
-
 std::string escribe_en_memoria(const std::function<void(ctxt_escritor *)> &escribe) {
   ctxt_escritor *h = ctxt_crea_en_memoria(FALSO);
   escribe(h);

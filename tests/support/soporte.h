@@ -10,6 +10,7 @@
 
 #include "qbtipos.h"
 #include "quibtxt.h"
+#include "vivos.h"  // the live counts: Vivos, vivos(), describe()
 
 namespace prueba {
 
@@ -36,14 +37,6 @@ class CapturaInformes {
   std::vector<std::string> expresiones() const;
   void limpia();
 };
-
-// The live counts of every sibling that hands out owned things.
-struct Vivos {
-  uint32_t cadenas, cadenas_u, listas, fichmems, contextos, ficheros;
-  bool operator==(const Vivos &) const = default;
-};
-Vivos vivos();
-std::string describe(const Vivos &v);
 
 // Runs escribe with a new memory writer and gives back all it wrote.
 std::string escribe_en_memoria(const std::function<void(ctxt_escritor *)> &escribe);

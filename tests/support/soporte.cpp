@@ -1,6 +1,7 @@
 // soporte.cpp - shared test helpers.
 #include "soporte.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,11 +10,8 @@
 #include <sstream>
 
 #include "ambix.h"
-#include "fundix.h"
 #include "qbassert.h"
-#include "quibio.h"
 #include "quibstr.h"
-#include "tablix.h"
 
 namespace prueba {
 
@@ -162,16 +160,31 @@ std::string carpeta_generada(const std::string &area) {
   return p.string();
 }
 
-void escribe_fichero(const std::string &ruta, const std::string &contenido) {
+void escribe_fichero(const std::filesystem::path &ruta, const std::string &contenido) {
   std::ofstream f(ruta, std::ios::binary);
   f << contenido;
 }
 
-std::string lee_fichero(const std::string &ruta) {
+std::string lee_fichero(const std::filesystem::path &ruta) {
   std::ifstream f(ruta, std::ios::binary);
   std::ostringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+std::vector<std::string> ficheros_en(const std::filesystem::path &carpeta) {
+  std::vector<std::string> r;
+  for (const auto &e : std::filesystem::directory_iterator(carpeta)) {
+    r.push_back(e.path().filename().string());
+  }
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+std::filesystem::path carpeta_nueva(const std::filesystem::path &carpeta) {
+  std::filesystem::remove_all(carpeta);
+  std::filesystem::create_directories(carpeta);
+  return carpeta;
 }
 
 std::string bytes_c(const std::string &t) {

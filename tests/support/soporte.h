@@ -4,6 +4,7 @@
 #define ZUNDRA_TEST_SOPORTE_H
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -54,8 +55,15 @@ std::string toma(char *cadena);
 // for the compile checks (created if missing; emptied of old .c files
 // the first time it is asked for in a run).
 std::string carpeta_generada(const std::string &area);
-void escribe_fichero(const std::string &ruta, const std::string &contenido);
-std::string lee_fichero(const std::string &ruta);
+
+// Files seen directly, not through the siblings: the whole content of a
+// file written (replaced) or read in binary ("" when it cannot be read),
+// the names a folder holds (sorted), and a folder made anew, empty.  A
+// name given as a narrow string is taken as a path.
+void escribe_fichero(const std::filesystem::path &ruta, const std::string &contenido);
+std::string lee_fichero(const std::filesystem::path &ruta);
+std::vector<std::string> ficheros_en(const std::filesystem::path &carpeta);
+std::filesystem::path carpeta_nueva(const std::filesystem::path &carpeta);
 
 // A C array initialiser of the bytes of texto ("{0x41, 0x00}"), so that a
 // generated program can compare what it holds with what it should hold.

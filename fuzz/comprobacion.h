@@ -1,8 +1,9 @@
 // comprobacion.h - what the fuzz targets of the text families share: a
 // report handler that records instead of printing, a property check that
 // stops the fuzzer with a message, the live counts of every sibling that
-// hands out owned things, and decoders of the C string literals the
-// quoting primitives write (so a target can read a literal back).
+// hands out owned things (the tests' own, from tests/support/vivos.h), and
+// decoders of the C string literals the quoting primitives write (so a
+// target can read a literal back).
 #ifndef ZUNDRA_FUZZ_COMPROBACION_H
 #define ZUNDRA_FUZZ_COMPROBACION_H
 
@@ -18,6 +19,7 @@
 #include "quibio.h"
 #include "quibstr.h"
 #include "tablix.h"
+#include "vivos.h"
 
 namespace fuzz {
 
@@ -64,23 +66,10 @@ inline void limpia_informes() {
     if (!(cond)) ::fuzz::falla(#cond, (detalle)); \
   } while (0)
 
-// Live counts of owned strings, wide strings, lists, memory files,
-// registration contexts and open files.
-struct Vivos {
-  uint32_t cadenas, cadenas_u, listas, fichmems, contextos, ficheros;
-  bool operator==(const Vivos &) const = default;
-};
-
-inline Vivos vivos() {
-  return {quibstr_num_cadenas_vivas(), widestr_num_cadenas_vivas(),    arr_num_listas_vivas(),
-          fichmem_num_vivos(),         quibsave_num_contextos_vivos(), lc_num_ficheros_abiertos()};
-}
-
-inline std::string describe(const Vivos &v) {
-  return "cadenas=" + std::to_string(v.cadenas) + " cadenas_u=" + std::to_string(v.cadenas_u) +
-         " listas=" + std::to_string(v.listas) + " fichmems=" + std::to_string(v.fichmems) +
-         " contextos=" + std::to_string(v.contextos) + " ficheros=" + std::to_string(v.ficheros);
-}
+// The live counts, shared with the tests.
+using prueba::describe;
+using prueba::Vivos;
+using prueba::vivos;
 
 // Takes an owned narrow string: copies it and releases it.
 inline std::string toma(char *cadena) {

@@ -16,6 +16,7 @@
 #include "qbassert.h"
 #include "quibio.h"
 #include "quibstr.h"
+#include "vivos.h"
 
 namespace fuzz {
 
@@ -88,11 +89,7 @@ inline void lee_registro(quibsave *c) {
 
 // Nothing the reader made may outlive it.
 inline void comprueba_vivos() {
-  if (quibsave_num_contextos_vivos() != 0 || fichmem_num_vivos() != 0 ||
-      quibstr_num_cadenas_vivas() != 0 || widestr_num_cadenas_vivas() != 0 ||
-      lc_num_ficheros_abiertos() != 0) {
-    __builtin_trap();
-  }
+  if (!(prueba::vivos() == prueba::Vivos{})) __builtin_trap();
 }
 
 // One reader over the bytes at datos: through a file of this process

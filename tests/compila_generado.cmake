@@ -1,15 +1,37 @@
-# Compiles each C file in DIR with CC (strict C99, warnings are errors but
-# for over-long literals) and runs the program, through RUN when given.
-# Each generated program checks its own content and exits 0 when right.
-file(GLOB sources ${DIR}/*.c)
-if(NOT sources)
-  message(FATAL_ERROR "no generated C files in ${DIR}")
+# Compiles each C program that a test was to leave in DIR with CC (strict
+# C99, warnings are errors but for over-long literals) and runs it, through
+# RUN when given.  PROGRAMS names them (file names without ".c"): the check
+# fails when one is missing, so a generator that stopped writing its
+# program is caught, and when DIR holds a C file not named, so the list
+# stays the whole truth.  Each program checks its own content and exits 0
+# when right.
+if(NOT PROGRAMS)
+  message(FATAL_ERROR "no programs named for ${DIR}")
 endif()
+file(GLOB found RELATIVE ${DIR} ${DIR}/*.c)
+set(missing "")
+foreach(stem IN LISTS PROGRAMS)
+  list(FIND found ${stem}.c at)
+  if(at EQUAL -1)
+    list(APPEND missing ${stem}.c)
+  else()
+    list(REMOVE_AT found ${at})
+  endif()
+endforeach()
+if(missing)
+  list(JOIN missing ", " text)
+  message(FATAL_ERROR "expected generated C missing from ${DIR}: ${text}")
+endif()
+if(found)
+  list(JOIN found ", " text)
+  message(FATAL_ERROR "C files in ${DIR} that no test names: ${text}")
+endif()
+
 # LINK arrives as a CMake list when several libraries are named.
 string(REPLACE ";" " " LINK "${LINK}")
 separate_arguments(link UNIX_COMMAND "${LINK}")
-foreach(src IN LISTS sources)
-  get_filename_component(stem ${src} NAME_WE)
+foreach(stem IN LISTS PROGRAMS)
+  set(src ${DIR}/${stem}.c)
   set(exe ${OUT}/gen_${stem})
   if(RUN)
     set(exe ${exe}.exe)

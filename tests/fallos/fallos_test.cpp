@@ -12,7 +12,6 @@
 // must leave the new record whole and report nothing.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -97,13 +96,6 @@ const Forma kFormas[] = {
     {"texto editable", "txt", fistruct_nousar_graba_texto_editable,
      fistruct_nousar_lee_texto_editable},
 };
-
-std::vector<std::string> ficheros_en(const fs::path &dir) {
-  std::vector<std::string> r;
-  for (const auto &e : fs::directory_iterator(dir)) r.push_back(e.path().filename().string());
-  std::sort(r.begin(), r.end());
-  return r;
-}
 
 bool algun_informe_nombra(const CapturaInformes &informes, const std::string &nombre) {
   for (const Informe &i : informes.informes()) {

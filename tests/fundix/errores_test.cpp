@@ -360,138 +360,236 @@ TEST(EstadoDeError, MarcaErrorAlEscribir) {
   }
 }
 
+// One misuse of fundix a row: the call, a piece of the one report it
+// makes, and whether its result is the documented one.  A row made on a
+// write context runs on each encoding; a context the call leaves open must
+// be in error state (and closes with no further report).  Nothing is left
+// alive.
 TEST(MalUso, SeInformaYNadaSeRompe) {
-  CapturaInformes informes;
-  Vivos antes = vivos();
-  int32_t v = 1;
-  double d = 1;
-  char *s = nullptr;
-  qb_wchar *w = nullptr;
-  void *blk = nullptr;
-  uint32_t n = 0;
-  double *ad = nullptr;
-  int32_t *ai = nullptr;
-  // A NULL context: reported by every field function.
-  quibsave_int32(nullptr, "v", &v);
-  quibsave_double(nullptr, "d", &d);
-  quibsave_cadena(nullptr, "s", &s);
-  quibsave_cadena_u(nullptr, "w", &w);
-  quibsave_bytes(nullptr, "b", &blk, &n);
-  quibsave_secuencia(nullptr, "q", &n);
-  quibsave_fin_secuencia(nullptr);
-  quibsave_array_double(nullptr, "a", &ad, &n);
-  quibsave_array_int32(nullptr, "a", &ai, &n);
-  EXPECT_EQ(std::vector<std::string>(9, "(c) != NULL"), informes.expresiones());
-  EXPECT_EQ(1, v);
-  informes.limpia();
-
-  struct Caso {
+  enum class Con { nada, contexto };
+  const struct {
     const char *que;
-    std::function<void(quibsave *)> llama;
+    Con con;
+    std::function<bool(quibsave *&c)> llama;
     const char *texto;
   } casos[] = {
-      {"nombre nulo",
-       [](quibsave *c) {
+      // A NULL context, to every field function: nothing is touched.
+      {"int32 sin contexto", Con::nada,
+       [](quibsave *&) {
+         int32_t v = 1;
+         quibsave_int32(nullptr, "v", &v);
+         return v == 1;
+       },
+       "(c) != NULL"},
+      {"double sin contexto", Con::nada,
+       [](quibsave *&) {
+         double d = 1;
+         quibsave_double(nullptr, "d", &d);
+         return d == 1;
+       },
+       "(c) != NULL"},
+      {"cadena sin contexto", Con::nada,
+       [](quibsave *&) {
+         char *t = nullptr;
+         quibsave_cadena(nullptr, "s", &t);
+         return t == nullptr;
+       },
+       "(c) != NULL"},
+      {"cadena ancha sin contexto", Con::nada,
+       [](quibsave *&) {
+         qb_wchar *w = nullptr;
+         quibsave_cadena_u(nullptr, "w", &w);
+         return w == nullptr;
+       },
+       "(c) != NULL"},
+      {"bytes sin contexto", Con::nada,
+       [](quibsave *&) {
+         void *b = nullptr;
+         uint32_t n = 0;
+         quibsave_bytes(nullptr, "b", &b, &n);
+         return b == nullptr && n == 0;
+       },
+       "(c) != NULL"},
+      {"secuencia sin contexto", Con::nada,
+       [](quibsave *&) {
+         uint32_t n = 0;
+         quibsave_secuencia(nullptr, "q", &n);
+         return n == 0;
+       },
+       "(c) != NULL"},
+      {"fin de secuencia sin contexto", Con::nada,
+       [](quibsave *&) {
+         quibsave_fin_secuencia(nullptr);
+         return true;
+       },
+       "(c) != NULL"},
+      {"array de double sin contexto", Con::nada,
+       [](quibsave *&) {
+         double *a = nullptr;
+         uint32_t n = 0;
+         quibsave_array_double(nullptr, "a", &a, &n);
+         return a == nullptr && n == 0;
+       },
+       "(c) != NULL"},
+      {"array de int32 sin contexto", Con::nada,
+       [](quibsave *&) {
+         int32_t *a = nullptr;
+         uint32_t n = 0;
+         quibsave_array_int32(nullptr, "a", &a, &n);
+         return a == nullptr && n == 0;
+       },
+       "(c) != NULL"},
+      // NULL pointers and invalid names given with a context.
+      {"nombre nulo", Con::contexto,
+       [](quibsave *&c) {
          int32_t x = 0;
          quibsave_int32(c, nullptr, &x);
+         return true;
        },
        "(nombre) != NULL"},
-      {"valor nulo", [](quibsave *c) { quibsave_double(c, "d", nullptr); }, "(valor) != NULL"},
-      {"longitud nula",
-       [](quibsave *c) {
-         void *p = nullptr;
-         quibsave_bytes(c, "b", &p, nullptr);
+      {"valor nulo", Con::contexto,
+       [](quibsave *&c) {
+         quibsave_double(c, "d", nullptr);
+         return true;
+       },
+       "(valor) != NULL"},
+      {"longitud nula", Con::contexto,
+       [](quibsave *&c) {
+         void *b = nullptr;
+         quibsave_bytes(c, "b", &b, nullptr);
+         return true;
        },
        "(longitud) != NULL"},
-      {"datos nulos",
-       [](quibsave *c) {
-         void *p = nullptr;
+      {"datos nulos", Con::contexto,
+       [](quibsave *&c) {
+         void *b = nullptr;
          uint32_t k = 3;
-         quibsave_bytes(c, "b", &p, &k);
+         quibsave_bytes(c, "b", &b, &k);
+         return true;
        },
        "(datos) != NULL"},
-      {"array nulo",
-       [](quibsave *c) {
-         double *p = nullptr;
+      {"array nulo", Con::contexto,
+       [](quibsave *&c) {
+         double *a = nullptr;
          uint32_t k = 3;
-         quibsave_array_double(c, "a", &p, &k);
+         quibsave_array_double(c, "a", &a, &k);
+         return true;
        },
        "(datos) != NULL"},
-      {"nombre vacio",
-       [](quibsave *c) {
+      {"nombre vacio", Con::contexto,
+       [](quibsave *&c) {
          int32_t x = 0;
          quibsave_int32(c, "", &x);
+         return true;
        },
        "nombre de campo no valido"},
-      {"nombre con blanco",
-       [](quibsave *c) {
+      {"nombre con blanco", Con::contexto,
+       [](quibsave *&c) {
          int32_t x = 0;
          quibsave_int32(c, "a b", &x);
+         return true;
        },
        "nombre de campo no valido: 'a b'"},
-      {"nombre con igual",
-       [](quibsave *c) {
+      {"nombre con igual", Con::contexto,
+       [](quibsave *&c) {
          int32_t x = 0;
          quibsave_int32(c, "a=b", &x);
+         return true;
        },
        "nombre de campo no valido"},
-      {"nombre no ASCII",
-       [](quibsave *c) {
+      {"nombre no ASCII", Con::contexto,
+       [](quibsave *&c) {
          int32_t x = 0;
          quibsave_int32(c, "a\xc3\xa9", &x);
+         return true;
        },
        "nombre de campo no valido: 'a\\xc3\\xa9'"},
-      {"nombre largo",
-       [](quibsave *c) {
+      {"nombre largo", Con::contexto,
+       [](quibsave *&c) {
          int32_t x = 0;
          quibsave_int32(c, std::string(256, 'a').c_str(), &x);
+         return true;
        },
        "nombre de campo no valido"},
-      {"fin sin secuencia", [](quibsave *c) { quibsave_fin_secuencia(c); },
+      {"fin sin secuencia", Con::contexto,
+       [](quibsave *&c) {
+         quibsave_fin_secuencia(c);
+         return true;
+       },
        "sin secuencia abierta"},
+      // Closings: of a sequence left open, of nothing, and of a context of
+      // another kind.
+      {"secuencia sin cerrar", Con::contexto,
+       [](quibsave *&c) {
+         uint32_t n = 0;
+         quibsave_secuencia(c, "q", &n);
+         fichmem *fm = quibsave_cierra_fichmem_para_escritura(&c);
+         bool fallido = fichmem_fallido(fm) != 0;
+         fichmem_destruye(&fm);
+         return fallido && c == nullptr;
+       },
+       "sin cerrar"},
+      {"libera nada", Con::nada, [](quibsave *&) { return quibsave_libera(nullptr) == 0; },
+       "(contexto) != NULL"},
+      {"libera un contexto nulo", Con::nada,
+       [](quibsave *&) {
+         quibsave *nulo = nullptr;
+         return quibsave_libera(&nulo) == 0;
+       },
+       "(*contexto) != NULL"},
+      {"cierra para lectura un contexto nulo", Con::nada,
+       [](quibsave *&) {
+         quibsave *nulo = nullptr;
+         return quibsave_cierra_fichmem_para_lectura(&nulo) == 0;
+       },
+       "(*contexto) != NULL"},
+      {"cierra para lectura al final nada", Con::nada,
+       [](quibsave *&) { return quibsave_cierra_fichmem_para_lectura_al_final(nullptr) == 0; },
+       "(contexto) != NULL"},
+      {"cierra para escritura un contexto nulo", Con::nada,
+       [](quibsave *&) {
+         quibsave *nulo = nullptr;
+         fichmem *fm = quibsave_cierra_fichmem_para_escritura(&nulo);
+         bool fallido = fm != nullptr && fichmem_fallido(fm) != 0;  // never NULL
+         fichmem_destruye(&fm);
+         return fallido;
+       },
+       "(*contexto) != NULL"},
+      {"lectura de ningun fichmem", Con::nada,
+       [](quibsave *&) { return quibsave_fichmem_para_lectura(nullptr) == nullptr; },
+       "(fm) != NULL"},
+      {"registro binario de ningun fichero", Con::nada,
+       [](quibsave *&) { return quibsave_registra_bin(nullptr) == nullptr; }, "(fichero) != NULL"},
+      {"registro de texto de ningun fichero", Con::nada,
+       [](quibsave *&) { return quibsave_registra_texto_editable(nullptr) == nullptr; },
+       "(fichero) != NULL"},
+      {"escritura cerrada como lectura", Con::contexto,
+       [](quibsave *&c) { return quibsave_cierra_fichmem_para_lectura(&c) == 0 && c == nullptr; },
+       "no es un contexto de lectura"},
   };
-  for (bool texto : {false, true}) {
-    for (const Caso &k : casos) {
-      SCOPED_TRACE(k.que);
-      informes.limpia();
-      quibsave *c =
-          texto ? quibsave_fichmem_texto_para_escritura() : quibsave_fichmem_para_escritura();
-      k.llama(c);
-      EXPECT_TRUE(quibsave_en_error(c));
-      fichmem *fm = quibsave_cierra_fichmem_para_escritura(&c);
-      fichmem_destruye(&fm);
-      ASSERT_EQ(1u, informes.cuantos());
+  const Vivos antes = vivos();
+  for (const auto &k : casos) {
+    for (bool texto : {false, true}) {
+      if (k.con == Con::nada && texto) continue;
+      const char *forma = k.con == Con::nada ? "" : texto ? " (texto)" : " (binario)";
+      SCOPED_TRACE(std::string(k.que) + forma);
+      CapturaInformes informes;
+      quibsave *c = nullptr;
+      if (k.con == Con::contexto) {
+        c = texto ? quibsave_fichmem_texto_para_escritura() : quibsave_fichmem_para_escritura();
+      }
+      EXPECT_TRUE(k.llama(c));
+      if (c != nullptr) {
+        EXPECT_TRUE(quibsave_en_error(c));
+        fichmem *fm = quibsave_cierra_fichmem_para_escritura(&c);
+        fichmem_destruye(&fm);
+      }
+      ASSERT_EQ(1u, informes.cuantos()) << testing::PrintToString(informes.expresiones());
       EXPECT_NE(std::string::npos, informes.informes()[0].expresion.find(k.texto))
           << informes.informes()[0].expresion;
+      EXPECT_EQ("fundix", informes.informes()[0].ubicacion);
     }
   }
-  // A sequence left open fails the closing.
-  informes.limpia();
-  quibsave *c = quibsave_fichmem_para_escritura();
-  quibsave_secuencia(c, "q", &n);
-  fichmem *fm = quibsave_cierra_fichmem_para_escritura(&c);
-  fichmem_destruye(&fm);
-  ASSERT_EQ(1u, informes.cuantos());
-  EXPECT_NE(std::string::npos, informes.informes()[0].expresion.find("sin cerrar"));
-  // Closings of nothing, and of a context of another kind.
-  informes.limpia();
-  quibsave *nulo = nullptr;
-  EXPECT_FALSE(quibsave_libera(nullptr));
-  EXPECT_FALSE(quibsave_libera(&nulo));
-  EXPECT_FALSE(quibsave_cierra_fichmem_para_lectura(&nulo));
-  EXPECT_FALSE(quibsave_cierra_fichmem_para_lectura_al_final(nullptr));
-  fichmem *fallido = quibsave_cierra_fichmem_para_escritura(&nulo);
-  EXPECT_TRUE(fichmem_fallido(fallido));  // never NULL
-  fichmem_destruye(&fallido);
-  EXPECT_EQ(nullptr, quibsave_fichmem_para_lectura(nullptr));
-  EXPECT_EQ(nullptr, quibsave_registra_bin(nullptr));
-  EXPECT_EQ(nullptr, quibsave_registra_texto_editable(nullptr));
-  EXPECT_EQ(8u, informes.cuantos());
-  informes.limpia();
-  c = quibsave_fichmem_para_escritura();
-  EXPECT_FALSE(quibsave_cierra_fichmem_para_lectura(&c));
-  EXPECT_EQ(nullptr, c);
-  EXPECT_EQ(1u, informes.cuantos());
   EXPECT_EQ(describe(antes), describe(vivos()));
 }
 

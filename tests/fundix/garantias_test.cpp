@@ -24,14 +24,6 @@ lc_fichero *abre(const std::string &nombre, const char16_t *modo) {
   return f_lc_fopen_u(wc(n), reinterpret_cast<const qb_wchar *>(modo), "prueba", __LINE__);
 }
 
-// The names in a folder.
-std::vector<std::string> nombres_en(const std::string &carpeta) {
-  std::vector<std::string> r;
-  for (const auto &e : fs::directory_iterator(carpeta)) r.push_back(e.path().filename().string());
-  std::sort(r.begin(), r.end());
-  return r;
-}
-
 std::string junta(const std::vector<std::string> &textos) {
   std::string r;
   for (const std::string &t : textos) r += t + "\n";
@@ -140,7 +132,7 @@ TEST(Garantias, UnMalUsoNoReemplazaElFichero) {
       EXPECT_NE(std::string::npos, informes.informes()[0].expresion.find(m.informe))
           << informes.informes()[0].expresion;
       EXPECT_EQ(viejo, lee_fichero(nombre));
-      EXPECT_EQ(std::vector<std::string>{"registro.dat"}, nombres_en(carpeta));
+      EXPECT_EQ(std::vector<std::string>{"registro.dat"}, ficheros_en(carpeta));
       EXPECT_EQ(describe(antes), describe(vivos()));
     }
   }

@@ -1,15 +1,15 @@
 // Marker texts and the directive writers: the markers are stable
-// constants, each writer hands its arguments to its primitive unchanged,
-// and the wide twins write what their narrow sisters write.
+// constants, each writer writes its exact lines for given arguments, and
+// the wide twins write what their narrow sisters write.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "anchox.h"
 #include "fundix2.h"
 #include "quibstr.h"
 #include "soporte.h"
-#include "verbix.h"
 #include "zundra.h"
 
 using prueba::escribe_en_memoria;
@@ -41,8 +41,9 @@ TEST(Marcas, ComparacionExacta) {
     const char *texto;
     qb_logico esperado;
   } casos[] = {
-      {"Implementar!!!!", 1}, {"implementar!!!!", 0},  {"IMPLEMENTAR!!!!", 0},
-      {" Implementar!!!!", 0}, {"Implementar!!!! ", 0}, {"Implementar!!!", 0},
+      {"Implementar!!!!", 1},  {"implementar!!!!", 0},
+      {"IMPLEMENTAR!!!!", 0},  {" Implementar!!!!", 0},
+      {"Implementar!!!! ", 0}, {"Implementar!!!", 0},
       {"Implementar!!!!!", 0}, {"", 0},
   };
   for (const auto &c : casos) {
@@ -52,60 +53,52 @@ TEST(Marcas, ComparacionExacta) {
   }
 }
 
-// Each writer writes exactly what its primitive writes for the same
-// arguments and the line/inline writers of quibtxt.
-TEST(Directivas, CadaEscritorLlamaASuPrimitiva) {
-  auto igual = [](const std::function<void(ctxt_escritor *)> &escritor,
-                  const std::function<void(ctxt_escritor *)> &primitiva) {
-    std::string a = escribe_en_memoria(escritor);
-    std::string b = escribe_en_memoria(primitiva);
-    EXPECT_FALSE(a.empty());
-    EXPECT_EQ(a, b);
+// Each writer's exact text for given arguments: the primitive's wording
+// with the arguments in their places and order, the network unit name
+// asked for, and the line or inline writer it was given (an inline text
+// stays on an open line).
+TEST(Directivas, CadaEscritorEscribeSusLineas) {
+  const char *nombre_unidad = subred_nombre_unidad(0);
+  const std::string unidad = nombre_unidad != nullptr ? nombre_unidad : "-";
+  auto pragma_usuario = [](const std::string &texto) {
+    return "#if defined(_MSC_VER)\n#pragma comment(user, \"" + texto + "\")\n#endif\n";
   };
-  const char *unidad = subred_nombre_unidad(0);
-  igual([](ctxt_escritor *h) { utilgen_escribe_separacion_funciones(h); },
-        [](ctxt_escritor *h) { utilagco_escribe_separacion_funciones(h, ctxt_escr_string); });
-  igual([](ctxt_escritor *h) { utilgen_escribe_include(h, "dir\\a.h"); },
-        [](ctxt_escritor *h) { utilagco_escribe_include(h, "dir\\a.h", ctxt_escr_string); });
-  igual([](ctxt_escritor *h) { utilgen_escribe_include_con_ext(h, "a", "h"); },
-        [](ctxt_escritor *h) { utilagco_escribe_include_con_ext(h, "a", "h", ctxt_escr_string); });
-  igual([](ctxt_escritor *h) { utilgen_escribe_pragma_version(h, "2.1"); },
-        [](ctxt_escritor *h) {
-          utilagco_escribe_pragma_version(h, "2.1", ctxt_escr_string,
-                                          ctxt_escr_string_sin_salto_de_linea);
-        });
-  igual([](ctxt_escritor *h) { utilgen_escribe_pragma_acceso_fichero(h, "f.dat", 7); },
-        [unidad](ctxt_escritor *h) {
-          utilagco_escribe_pragma_acceso_fichero(h, "f.dat", 7, unidad, ctxt_escr_string);
-        });
-  igual([](ctxt_escritor *h) { utilgen_escribe_pragma_acceso_fichero(h, nullptr, 7); },
-        [unidad](ctxt_escritor *h) {
-          utilagco_escribe_pragma_acceso_fichero(h, nullptr, 7, unidad, ctxt_escr_string);
-        });
-  igual([](ctxt_escritor *h) { utilgen_escribe_pragma_acceso_linea_fichero(h, "f", 3, 9); },
-        [unidad](ctxt_escritor *h) {
-          utilagco_escribe_pragma_acceso_linea_fichero(h, "f", 3, 9, unidad, ctxt_escr_string);
-        });
-  igual([](ctxt_escritor *h) { utilgen_escribe_pragma_acceso_linea_fichero(h, nullptr, 9, 3); },
-        [unidad](ctxt_escritor *h) {
-          utilagco_escribe_pragma_acceso_linea_fichero(h, nullptr, 9, 3, unidad,
-                                                       ctxt_escr_string);
-        });
-  igual([](ctxt_escritor *h) { utilgen_escribe_pragma_message(h, "hola \"x\""); },
-        [](ctxt_escritor *h) {
-          utilagco_escribe_pragma_message(h, "hola \"x\"", ctxt_escr_string);
-        });
-  igual([](ctxt_escritor *h) { utilgen_escribe_error(h, "no"); },
-        [](ctxt_escritor *h) { utilagco_escribe_error(h, "no", ctxt_escr_string); });
-  igual(
-      [](ctxt_escritor *h) {
-        utilgen_escribe_macro_dll(h, "planos");
-        ctxt_escr_fin_linea(h);
-      },
-      [](ctxt_escritor *h) {
-        utilagco_escribe_macro_dll(h, "planos", ctxt_escr_string_sin_salto_de_linea);
-        ctxt_escr_fin_linea(h);
-      });
+  const struct {
+    const char *que;
+    std::function<void(ctxt_escritor *)> escribe;
+    std::string esperado;
+  } casos[] = {
+      {"separacion", [](ctxt_escritor *h) { utilgen_escribe_separacion_funciones(h); },
+       "\n/" + std::string(76, '*') + "/\n\n"},
+      {"include", [](ctxt_escritor *h) { utilgen_escribe_include(h, "dir\\a.h"); },
+       "#include \"dir/a.h\"\n"},
+      {"include con extension",
+       [](ctxt_escritor *h) { utilgen_escribe_include_con_ext(h, "a", "h"); },
+       "#include \"a.h\"\n"},
+      {"version", [](ctxt_escritor *h) { utilgen_escribe_pragma_version(h, "2.1"); },
+       pragma_usuario("version 2.1")},
+      {"acceso", [](ctxt_escritor *h) { utilgen_escribe_pragma_acceso_fichero(h, "f.dat", 7); },
+       pragma_usuario("acceso_fichero " + unidad + " f.dat 7")},
+      {"acceso sin fichero",
+       [](ctxt_escritor *h) { utilgen_escribe_pragma_acceso_fichero(h, nullptr, 7); },
+       pragma_usuario("acceso_fichero " + unidad + " - 7")},
+      {"acceso a linea",
+       [](ctxt_escritor *h) { utilgen_escribe_pragma_acceso_linea_fichero(h, "f", 3, 9); },
+       pragma_usuario("acceso_linea_fichero " + unidad + " f 3 9")},
+      {"acceso a linea sin fichero",
+       [](ctxt_escritor *h) { utilgen_escribe_pragma_acceso_linea_fichero(h, nullptr, 9, 3); },
+       pragma_usuario("acceso_linea_fichero " + unidad + " - 9 3")},
+      {"mensaje", [](ctxt_escritor *h) { utilgen_escribe_pragma_message(h, "hola \"x\""); },
+       "#pragma message(\"hola \\\"x\\\"\")\n"},
+      {"error", [](ctxt_escritor *h) { utilgen_escribe_error(h, "no"); }, "#error \"no\"\n"},
+      {"macro de DLL", [](ctxt_escritor *h) { utilgen_escribe_macro_dll(h, "planos"); },
+       "DLL_PLANOS"},
+  };
+  for (const auto &c : casos) {
+    prueba::CapturaInformes informes;
+    EXPECT_EQ(escribe_en_memoria(c.escribe), c.esperado) << c.que;
+    EXPECT_EQ(informes.cuantos(), 0u) << c.que;
+  }
 }
 
 // A wide twin writes what its narrow sister writes for the narrow form of
@@ -131,9 +124,8 @@ TEST(Directivas, GemelosAnchosEscribenLoMismo) {
     std::string b = escribe_en_memoria(
         [&](ctxt_escritor *h) { utilgen_escribe_pragma_acceso_fichero(h, estrecho.c_str(), 5); });
     EXPECT_EQ(a, b);
-    a = escribe_en_memoria([&](ctxt_escritor *h) {
-      utilgen_escribe_pragma_acceso_linea_fichero_u(h, wc(w), 5, 6);
-    });
+    a = escribe_en_memoria(
+        [&](ctxt_escritor *h) { utilgen_escribe_pragma_acceso_linea_fichero_u(h, wc(w), 5, 6); });
     b = escribe_en_memoria([&](ctxt_escritor *h) {
       utilgen_escribe_pragma_acceso_linea_fichero(h, estrecho.c_str(), 5, 6);
     });

@@ -7,10 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,10 +27,7 @@ constexpr const char *kUbicacion = "prueba (QUIBIO)";
 
 // A fresh, empty folder for one test under the working directory.
 fs::path carpeta(const std::string &nombre) {
-  fs::path p = fs::path("quibio") / nombre;
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p;
+  return prueba::carpeta_nueva(fs::path("quibio") / nombre);
 }
 
 std::u16string ancho(const fs::path &p) {
@@ -42,26 +37,6 @@ std::u16string ancho(const fs::path &p) {
 // The name as the reports show it (the tests use ASCII names there).
 std::string en_informe(const fs::path &p) {
   return prueba::utf8(p.u16string());
-}
-
-void pon_bytes(const fs::path &p, const std::string &datos) {
-  std::ofstream f(p, std::ios::binary);
-  f << datos;
-}
-
-std::string bytes_de(const fs::path &p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-// What the folder holds, sorted.
-std::vector<fs::path> lista(const fs::path &p) {
-  std::vector<fs::path> r;
-  for (const auto &e : fs::directory_iterator(p)) r.push_back(e.path().filename());
-  std::sort(r.begin(), r.end());
-  return r;
 }
 
 lc_fichero *abre(const fs::path &p, const qb_wchar *modo, int linea = 1) {
@@ -131,10 +106,10 @@ TEST(QuibioFicheros, IdaYVuelta) {
       SCOPED_TRACE(std::string(c.caso) + ", trozo " + std::to_string(trozo));
       fs::path p = dir / "datos.bin";
       ASSERT_TRUE(graba(p, c.escritura, c.datos, trozo));
-      EXPECT_EQ(bytes_de(p), c.datos);  // text mode writes LF as it is
+      EXPECT_EQ(prueba::lee_fichero(p), c.datos);  // text mode writes LF as it is
       EXPECT_EQ(lee(p, c.lectura, static_cast<uint32_t>(std::min<size_t>(trozo, 1u << 20))),
                 c.leido);
-      EXPECT_EQ(lista(dir), std::vector<fs::path>{"datos.bin"});
+      EXPECT_EQ(prueba::ficheros_en(dir), std::vector<std::string>{"datos.bin"});
     }
   }
 }
@@ -151,7 +126,7 @@ TEST(QuibioFicheros, LecturaDeCrLf) {
   for (const auto &c : casos) {
     for (uint32_t trozo : {1u, 2u, 3u, 100u}) {
       SCOPED_TRACE(prueba::bytes_c(c.fichero) + ", trozo " + std::to_string(trozo));
-      pon_bytes(dir / "t.txt", c.fichero);
+      prueba::escribe_fichero(dir / "t.txt", c.fichero);
       EXPECT_EQ(lee(dir / "t.txt", QB_W("rt"), trozo), c.leido);
     }
   }
@@ -165,7 +140,7 @@ TEST(QuibioFicheros, CrLfEnElBordeDelBuffer) {
     SCOPED_TRACE(k);
     std::string fichero = std::string(k, 'x') + "\r\n" + std::string(10, 'y') + "\r";
     std::string leido = std::string(k, 'x') + "\n" + std::string(10, 'y') + "\r";
-    pon_bytes(dir / "t.txt", fichero);
+    prueba::escribe_fichero(dir / "t.txt", fichero);
     lc_fichero *f = abre(dir / "t.txt", QB_W("rt"));
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(lc_bytes_restantes(f), fichero.size());  // bytes of the file, CR LF as two
@@ -180,7 +155,7 @@ TEST(QuibioFicheros, CrLfEnElBordeDelBuffer) {
 
 TEST(QuibioFicheros, BytesRestantes) {
   fs::path dir = carpeta("restantes");
-  pon_bytes(dir / "d.bin", aleatorios(200000, 5));
+  prueba::escribe_fichero(dir / "d.bin", aleatorios(200000, 5));
   lc_fichero *f = abre(dir / "d.bin", QB_W("rb"));
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(lc_es_lectura(f), 1);
@@ -216,7 +191,7 @@ TEST(QuibioFicheros, NombreAnchoFueraDeAscii) {
   const fs::path p = dir / fs::path(nombre);
   ASSERT_TRUE(graba(p, QB_W("w+t"), "contenido\n"));
   EXPECT_EQ(lee(p, QB_W("rt")), "contenido\n");
-  ASSERT_EQ(lista(dir).size(), 1u);
+  ASSERT_EQ(prueba::ficheros_en(dir).size(), 1u);
 #if defined(_WIN32)
   // The name on disk is the UTF-16 name itself.
   std::wstring patron = (dir / L"*").wstring();
@@ -234,7 +209,7 @@ TEST(QuibioFicheros, NombreAnchoFueraDeAscii) {
   EXPECT_NE(GetFileAttributesW(completo.c_str()), INVALID_FILE_ATTRIBUTES);
 #else
   // The name on disk is its UTF-8 form.
-  EXPECT_EQ(lista(dir)[0].string(), prueba::utf8(nombre));
+  EXPECT_EQ(prueba::ficheros_en(dir)[0], prueba::utf8(nombre));
 #endif
 }
 
@@ -242,28 +217,29 @@ TEST(QuibioFicheros, ElDestinoSeReemplazaAlCerrar) {
   fs::path dir = carpeta("reemplazo");
   const fs::path p = dir / "d.txt";
   ASSERT_TRUE(graba(p, QB_W("w+b"), "nuevo"));  // created when missing
-  EXPECT_EQ(bytes_de(p), "nuevo");
-  pon_bytes(p, "viejo contenido, mas largo");
+  EXPECT_EQ(prueba::lee_fichero(p), "nuevo");
+  prueba::escribe_fichero(p, "viejo contenido, mas largo");
   lc_fichero *f = abre(p, QB_W("w+b"));
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(lc_fwrite(f, "otro", 4), 1);
-  EXPECT_EQ(bytes_de(p), "viejo contenido, mas largo");  // readers see the old file until then
+  EXPECT_EQ(prueba::lee_fichero(p),
+            "viejo contenido, mas largo");  // readers see the old file until then
 #if defined(_WIN32)
-  EXPECT_EQ(lista(dir).size(), 2u);  // and the temporary beside it
+  EXPECT_EQ(prueba::ficheros_en(dir).size(), 2u);  // and the temporary beside it
 #else
-  EXPECT_EQ(lista(dir).size(), 1u);  // the temporary has no name yet (O_TMPFILE)
+  EXPECT_EQ(prueba::ficheros_en(dir).size(), 1u);  // the temporary has no name yet (O_TMPFILE)
 #endif
   EXPECT_EQ(lc_fclose(f), 1);
-  EXPECT_EQ(bytes_de(p), "otro");
-  EXPECT_EQ(lista(dir), std::vector<fs::path>{"d.txt"});
+  EXPECT_EQ(prueba::lee_fichero(p), "otro");
+  EXPECT_EQ(prueba::ficheros_en(dir), std::vector<std::string>{"d.txt"});
   ASSERT_TRUE(graba(p, QB_W("w+t"), ""));  // "w+" empties
-  EXPECT_EQ(bytes_de(p), "");
+  EXPECT_EQ(prueba::lee_fichero(p), "");
 }
 
 TEST(QuibioFicheros, EscrituraMarcadaFallidaDejaElViejo) {
   fs::path dir = carpeta("marcada");
   const fs::path p = dir / "d.bin";
-  pon_bytes(p, "viejo");
+  prueba::escribe_fichero(p, "viejo");
   prueba::CapturaInformes informes;
   const uint32_t abiertos = lc_num_ficheros_abiertos();
   lc_fichero *f = abre(p, QB_W("w+b"));
@@ -273,8 +249,8 @@ TEST(QuibioFicheros, EscrituraMarcadaFallidaDejaElViejo) {
   EXPECT_EQ(lc_hay_error(f), 1);
   EXPECT_EQ(lc_fwrite(f, "mas", 3), 0);  // nothing more is taken
   EXPECT_EQ(lc_fclose_al_final(f), 0);
-  EXPECT_EQ(bytes_de(p), "viejo");
-  EXPECT_EQ(lista(dir), std::vector<fs::path>{"d.bin"});
+  EXPECT_EQ(prueba::lee_fichero(p), "viejo");
+  EXPECT_EQ(prueba::ficheros_en(dir), std::vector<std::string>{"d.bin"});
   EXPECT_EQ(informes.cuantos(), 0u);  // whoever marked it reported it
   EXPECT_EQ(lc_num_ficheros_abiertos(), abiertos);
 
@@ -283,7 +259,7 @@ TEST(QuibioFicheros, EscrituraMarcadaFallidaDejaElViejo) {
   ASSERT_NE(g, nullptr);
   lc_marca_fallo(g);
   EXPECT_EQ(lc_fclose(g), 0);
-  EXPECT_EQ(lista(dir), std::vector<fs::path>{"d.bin"});
+  EXPECT_EQ(prueba::ficheros_en(dir), std::vector<std::string>{"d.bin"});
 }
 
 // Each step of a write made to fail in turn: the closing fails and
@@ -306,7 +282,7 @@ TEST(QuibioFicheros, FalloProvocadoEnCadaPaso) {
   for (const auto &c : casos) {
     SCOPED_TRACE(std::string(c.operacion) + " " + std::to_string(c.n) + ", " +
                  std::to_string(c.piezas) + " piezas");
-    pon_bytes(p, "viejo");
+    prueba::escribe_fichero(p, "viejo");
     prueba::CapturaInformes informes;
     lc_fichero *f = abre(p, QB_W("w+b"), 77);
     ASSERT_NE(f, nullptr);
@@ -323,8 +299,8 @@ TEST(QuibioFicheros, FalloProvocadoEnCadaPaso) {
     }
     EXPECT_EQ(lc_hay_error(f), fallo_visto ? 1 : 0);
     EXPECT_EQ(lc_fclose(f), 0);
-    EXPECT_EQ(bytes_de(p), "viejo");
-    EXPECT_EQ(lista(dir), std::vector<fs::path>{"d.bin"});
+    EXPECT_EQ(prueba::lee_fichero(p), "viejo");
+    EXPECT_EQ(prueba::ficheros_en(dir), std::vector<std::string>{"d.bin"});
     auto vistos = informes.informes();
     ASSERT_EQ(vistos.size(), 1u);
     EXPECT_EQ(vistos[0].ubicacion, kUbicacion);
@@ -336,7 +312,7 @@ TEST(QuibioFicheros, FalloProvocadoEnCadaPaso) {
   }
   // With the faults spent, the same writes succeed.
   ASSERT_TRUE(graba(p, QB_W("w+b"), trozo + trozo, trozo.size()));
-  EXPECT_EQ(bytes_de(p), trozo + trozo);
+  EXPECT_EQ(prueba::lee_fichero(p), trozo + trozo);
 }
 
 TEST(QuibioFicheros, LoQueNoSePuedeAbrirSeInforma) {
@@ -369,7 +345,7 @@ TEST(QuibioFicheros, LoQueNoSePuedeAbrirSeInforma) {
         << vistos[0].expresion;
     EXPECT_EQ(lc_num_ficheros_abiertos(), abiertos);
   }
-  EXPECT_EQ(lista(dir), std::vector<fs::path>{"sub"});
+  EXPECT_EQ(prueba::ficheros_en(dir), std::vector<std::string>{"sub"});
 }
 
 #if !defined(_WIN32)
@@ -395,7 +371,7 @@ TEST(QuibioFicheros, NombreSinFormaUtf8SeRehusa) {
           << informes.informes()[0].expresion;
     }
   }
-  EXPECT_TRUE(lista(dir).empty());
+  EXPECT_TRUE(prueba::ficheros_en(dir).empty());
 }
 #endif
 
@@ -421,13 +397,13 @@ TEST(QuibioFicheros, ModosYNombresNoValidos) {
   EXPECT_EQ(informes.informes()[0].linea, 6);
   EXPECT_EQ(informes.informes()[1].expresion, "(modo) != NULL");
   EXPECT_EQ(informes.informes()[1].linea, 7);
-  EXPECT_TRUE(lista(dir).empty());
+  EXPECT_TRUE(prueba::ficheros_en(dir).empty());
 }
 
 TEST(QuibioFicheros, CierreAlFinal) {
   fs::path dir = carpeta("al_final");
   const fs::path p = dir / "d.txt";
-  pon_bytes(p, "0123456789");
+  prueba::escribe_fichero(p, "0123456789");
   const struct {
     const qb_wchar *modo;
     uint32_t leer;
@@ -469,7 +445,7 @@ TEST(QuibioFicheros, CierreAlFinal) {
 
 TEST(QuibioFicheros, CuentaDeAbiertos) {
   fs::path dir = carpeta("abiertos");
-  pon_bytes(dir / "a.bin", "a");
+  prueba::escribe_fichero(dir / "a.bin", "a");
   const uint32_t antes = lc_num_ficheros_abiertos();
   lc_fichero *a = abre(dir / "a.bin", QB_W("rb"));
   lc_fichero *b = abre(dir / "b.bin", QB_W("w+b"));
@@ -488,8 +464,8 @@ TEST(QuibioFicheros, CuentaDeAbiertos) {
 
 TEST(QuibioFicheros, ManejadoresNulosYMalUso) {
   fs::path dir = carpeta("mal_uso");
-  pon_bytes(dir / "l.bin", "lectura");
-  pon_bytes(dir / "e.bin", "viejo");
+  prueba::escribe_fichero(dir / "l.bin", "lectura");
+  prueba::escribe_fichero(dir / "e.bin", "viejo");
   lc_fichero *l = abre(dir / "l.bin", QB_W("rb"));
   lc_fichero *e = abre(dir / "e.bin", QB_W("w+b"));
   ASSERT_NE(l, nullptr);
@@ -526,11 +502,11 @@ TEST(QuibioFicheros, ManejadoresNulosYMalUso) {
   EXPECT_EQ(lc_hay_error(e), 1);
   prueba::CapturaInformes informes;
   EXPECT_EQ(lc_fclose(e), 0);
-  EXPECT_EQ(bytes_de(dir / "e.bin"), "viejo");
+  EXPECT_EQ(prueba::lee_fichero(dir / "e.bin"), "viejo");
   lc_marca_fallo(l);  // a read marked failed closes with 0
   EXPECT_EQ(lc_fclose(l), 0);
   EXPECT_EQ(informes.cuantos(), 0u);
-  EXPECT_EQ(lista(dir), (std::vector<fs::path>{"e.bin", "l.bin"}));
+  EXPECT_EQ(prueba::ficheros_en(dir), (std::vector<std::string>{"e.bin", "l.bin"}));
 }
 
 }  // namespace

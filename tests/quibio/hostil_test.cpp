@@ -10,8 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,30 +34,9 @@ namespace fs = std::filesystem;
 
 constexpr const char *kUbicacion = "prueba (HOSTIL)";
 
+// A fresh, empty folder for one test under the working directory.
 fs::path carpeta(const std::string &nombre) {
-  fs::path p = fs::path("quibio_hostil") / nombre;
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p;
-}
-
-void pon_bytes(const fs::path &p, const std::string &datos) {
-  std::ofstream f(p, std::ios::binary);
-  f << datos;
-}
-
-std::string bytes_de(const fs::path &p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> lista(const fs::path &p) {
-  std::vector<std::string> r;
-  for (const auto &e : fs::directory_iterator(p)) r.push_back(e.path().filename().string());
-  std::sort(r.begin(), r.end());
-  return r;
+  return prueba::carpeta_nueva(fs::path("quibio_hostil") / nombre);
 }
 
 // A name given as it stands (ASCII), to quibio.
@@ -135,7 +112,7 @@ TEST(QuibioNombres, SeparadoresDeWindowsEnCadaLlamada) {
     }
     const fs::path donde = dir / c.fichero;
     ASSERT_TRUE(graba(c.nombre, "quibio"));
-    EXPECT_EQ(bytes_de(donde), "quibio");
+    EXPECT_EQ(prueba::lee_fichero(donde), "quibio");
     EXPECT_EQ(lee(c.nombre), "quibio");
     EXPECT_GT(timefich_fecha_de_fichero(c.nombre.c_str()), 0);
     EXPECT_EQ(timefich_pon_fecha_de_fichero(c.nombre.c_str(), timefich_fecha_de_time_t(1000000000)),
@@ -146,12 +123,13 @@ TEST(QuibioNombres, SeparadoresDeWindowsEnCadaLlamada) {
     ASSERT_NE(e, nullptr);
     ctxt_escr_string("quibtxt", e);
     EXPECT_EQ(ctxt_cierra(&e), 1);
-    EXPECT_EQ(bytes_de(donde), "quibtxt\n");
+    EXPECT_EQ(prueba::lee_fichero(donde), "quibtxt\n");
     EXPECT_EQ(informes.cuantos(), 0u);
   }
   // Nothing landed anywhere else: no file named with a backslash.
-  EXPECT_EQ(lista(dir), std::vector<std::string>{"sub"});
-  EXPECT_EQ(lista(dir / "sub"), (std::vector<std::string>{"a.bin", "b.bin", "c.bin", "d.bin"}));
+  EXPECT_EQ(prueba::ficheros_en(dir), std::vector<std::string>{"sub"});
+  EXPECT_EQ(prueba::ficheros_en(dir / "sub"),
+            (std::vector<std::string>{"a.bin", "b.bin", "c.bin", "d.bin"}));
   // A path composed by cdir_makepath opens where its parts say.
   std::string compuesto = prueba::toma(cdir_makepath(nullptr, d.c_str(), "e", "h"));
   EXPECT_EQ(compuesto, d + "\\e.h");
@@ -180,14 +158,14 @@ TEST(QuibioTemporales, NombresPlantadosNoImpidenGrabar) {
   for (unsigned long n = 0; n < 512; ++n) {
     char sufijo[64];
     std::snprintf(sufijo, sizeof sufijo, ".d.bin.%lx-%lx.tmp", mi_pid(), n);
-    pon_bytes(dir / sufijo, "plantado");
+    prueba::escribe_fichero(dir / sufijo, "plantado");
   }
   const std::string d = (dir / "d.bin").string();
   prueba::CapturaInformes informes;
   EXPECT_TRUE(graba(d, "nuevo"));
-  EXPECT_EQ(bytes_de(dir / "d.bin"), "nuevo");
+  EXPECT_EQ(prueba::lee_fichero(dir / "d.bin"), "nuevo");
   EXPECT_EQ(informes.cuantos(), 0u);
-  EXPECT_EQ(lista(dir).size(), 513u);  // the planted files are not ours to remove
+  EXPECT_EQ(prueba::ficheros_en(dir).size(), 513u);  // the planted files are not ours to remove
 }
 
 // A temporary whose writer is alive holds its mark; one whose writer died
@@ -200,9 +178,9 @@ TEST(QuibioTemporales, LosDeEscritoresMuertosSeBorranUnaVez) {
   const std::vector<std::string> ajenos = {"notas.tmp", ".d.bin.zq0123.tmp",
                                            ".d.bin.zqABCDEF0123456789.tmp",
                                            "d.bin.zq0123456789abcdef.tmp"};
-  pon_bytes(dir / muerto, "muerto");
-  pon_bytes(dir / vivo, "vivo");
-  for (const auto &a : ajenos) pon_bytes(dir / a, "ajeno");
+  prueba::escribe_fichero(dir / muerto, "muerto");
+  prueba::escribe_fichero(dir / vivo, "vivo");
+  for (const auto &a : ajenos) prueba::escribe_fichero(dir / a, "ajeno");
     // The live writer's mark.
 #if defined(_WIN32)
   HANDLE marca = CreateFileW((dir / vivo).wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ,
@@ -219,12 +197,12 @@ TEST(QuibioTemporales, LosDeEscritoresMuertosSeBorranUnaVez) {
   esperado.push_back(vivo);
   esperado.push_back("d.bin");
   std::sort(esperado.begin(), esperado.end());
-  EXPECT_EQ(lista(dir), esperado);
+  EXPECT_EQ(prueba::ficheros_en(dir), esperado);
   // A second one left now stays: the folder was cleaned once already.
-  pon_bytes(dir / muerto, "muerto");
+  prueba::escribe_fichero(dir / muerto, "muerto");
   ASSERT_TRUE(graba(d, "dos"));
   EXPECT_TRUE(fs::exists(dir / muerto));
-  EXPECT_EQ(bytes_de(dir / "d.bin"), "dos");
+  EXPECT_EQ(prueba::lee_fichero(dir / "d.bin"), "dos");
 #if defined(_WIN32)
   CloseHandle(marca);
 #else
@@ -243,7 +221,7 @@ TEST(QuibioTemporales, ElTemporalVivoLlevaSuMarca) {
   ASSERT_NE(f, nullptr);
   quibio_falla_en("tmpfile", 0);
   ASSERT_EQ(lc_fwrite(f, "x", 1), 1);
-  auto nombres = lista(dir);
+  auto nombres = prueba::ficheros_en(dir);
   ASSERT_EQ(nombres.size(), 1u);
   const std::string t = nombres[0];
   // "." + name + ".zq" + 16 lower-case hexadecimal digits + ".tmp"
@@ -260,7 +238,7 @@ TEST(QuibioTemporales, ElTemporalVivoLlevaSuMarca) {
   close(otro);
 #endif
   EXPECT_EQ(lc_fclose(f), 1);
-  EXPECT_EQ(lista(dir), std::vector<std::string>{"d.bin"});
+  EXPECT_EQ(prueba::ficheros_en(dir), std::vector<std::string>{"d.bin"});
 }
 
 // ---- symbolic links --------------------------------------------------------
@@ -272,7 +250,7 @@ TEST(QuibioTemporales, ElTemporalVivoLlevaSuMarca) {
 TEST(QuibioEnlaces, LaEscrituraSigueElEnlace) {
   fs::path dir = carpeta("enlaces");
   fs::create_directories(dir / "sub");
-  pon_bytes(dir / "existe.bin", "viejo");
+  prueba::escribe_fichero(dir / "existe.bin", "viejo");
   fs::create_symlink("existe.bin", dir / "a_existe");
   fs::create_symlink("nuevo.bin", dir / "colgante");
   fs::create_symlink("sub/otro.bin", dir / "colgante_sub");
@@ -316,7 +294,7 @@ TEST(QuibioEnlaces, LaEscrituraSigueElEnlace) {
     EXPECT_TRUE(hecho);
     EXPECT_EQ(informes.cuantos(), 0u);
     EXPECT_FALSE(fs::is_symlink(dir / c.fichero));
-    EXPECT_EQ(bytes_de(dir / c.fichero), std::string("por ") + c.enlace);
+    EXPECT_EQ(prueba::lee_fichero(dir / c.fichero), std::string("por ") + c.enlace);
     EXPECT_EQ(lee(enlace.string()), std::string("por ") + c.enlace);
   }
 }
@@ -363,10 +341,10 @@ TEST(QuibioHilos, OchoEscritoresEnUnDestino) {
   for (auto &h : hilos) h.join();
   EXPECT_EQ(fallidas.load(), 0);
   EXPECT_EQ(informes.cuantos(), 0u) << informes.informes()[0].expresion;
-  std::string ultimo = bytes_de(dir / "d.bin");
+  std::string ultimo = prueba::lee_fichero(dir / "d.bin");
   EXPECT_TRUE(es_entero(ultimo));
   EXPECT_NE(ultimo.substr(0, 3), "099");  // a new record
-  EXPECT_EQ(lista(dir), std::vector<std::string>{"d.bin"});
+  EXPECT_EQ(prueba::ficheros_en(dir), std::vector<std::string>{"d.bin"});
 }
 
 // Four threads read a target while another replaces it: every read opens
@@ -396,8 +374,8 @@ TEST(QuibioHilos, CuatroLectoresYUnEscritor) {
   EXPECT_EQ(fallidas.load(), 0);
   EXPECT_EQ(rotas.load(), 0) << "of " << lecturas.load() << " reads";
   EXPECT_EQ(informes.cuantos(), 0u) << informes.informes()[0].expresion;
-  EXPECT_EQ(bytes_de(dir / "d.bin"), registro(1, 40));
-  EXPECT_EQ(lista(dir), std::vector<std::string>{"d.bin"});
+  EXPECT_EQ(prueba::lee_fichero(dir / "d.bin"), registro(1, 40));
+  EXPECT_EQ(prueba::ficheros_en(dir), std::vector<std::string>{"d.bin"});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // soporte.cpp - shared test helpers.
 #include "soporte.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,9 +13,7 @@
 #include "fundix.h"
 #include "oraculo_utf.h"
 #include "qbassert.h"
-#include "quibio.h"
 #include "quibstr.h"
-#include "tablix.h"
 
 namespace prueba {
 
@@ -70,18 +69,6 @@ void CapturaInformes::limpia() {
   recibidos->clear();
 }
 
-Vivos vivos() {
-  return {quibstr_num_cadenas_vivas(), widestr_num_cadenas_vivas(),    arr_num_listas_vivas(),
-          fichmem_num_vivos(),         quibsave_num_contextos_vivos(), lc_num_ficheros_abiertos()};
-}
-
-std::string describe(const Vivos &v) {
-  std::ostringstream s;
-  s << "cadenas=" << v.cadenas << " cadenas_u=" << v.cadenas_u << " listas=" << v.listas
-    << " fichmems=" << v.fichmems << " contextos=" << v.contextos << " ficheros=" << v.ficheros;
-  return s.str();
-}
-
 std::string escribe_en_memoria(const std::function<void(ctxt_escritor *)> &escribe) {
   ctxt_escritor *h = ctxt_crea_en_memoria(FALSO);
   escribe(h);
@@ -129,16 +116,31 @@ std::string carpeta_generada(const std::string &area) {
   return p.string();
 }
 
-void escribe_fichero(const std::string &ruta, const std::string &contenido) {
+void escribe_fichero(const std::filesystem::path &ruta, const std::string &contenido) {
   std::ofstream f(ruta, std::ios::binary);
   f << contenido;
 }
 
-std::string lee_fichero(const std::string &ruta) {
+std::string lee_fichero(const std::filesystem::path &ruta) {
   std::ifstream f(ruta, std::ios::binary);
   std::ostringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+std::vector<std::string> ficheros_en(const std::filesystem::path &carpeta) {
+  std::vector<std::string> r;
+  for (const auto &e : std::filesystem::directory_iterator(carpeta)) {
+    r.push_back(e.path().filename().string());
+  }
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+std::filesystem::path carpeta_nueva(const std::filesystem::path &carpeta) {
+  std::filesystem::remove_all(carpeta);
+  std::filesystem::create_directories(carpeta);
+  return carpeta;
 }
 
 std::string bytes_c(const std::string &t) {

@@ -4,12 +4,14 @@
 #define ZUNDRA_TEST_SOPORTE_H
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "qbtipos.h"
 #include "quibtxt.h"
+#include "vivos.h"  // the live counts: Vivos, vivos(), describe()
 
 namespace prueba {
 
@@ -37,14 +39,6 @@ class CapturaInformes {
   void limpia();
 };
 
-// The live counts of every sibling that hands out owned things.
-struct Vivos {
-  uint32_t cadenas, cadenas_u, listas, fichmems, contextos, ficheros;
-  bool operator==(const Vivos &) const = default;
-};
-Vivos vivos();
-std::string describe(const Vivos &v);
-
 // Runs escribe with a new memory writer and gives back all it wrote.
 std::string escribe_en_memoria(const std::function<void(ctxt_escritor *)> &escribe);
 
@@ -63,8 +57,15 @@ std::string toma(char *cadena);
 // for the compile checks (created if missing; emptied of old .c files
 // the first time it is asked for in a run).
 std::string carpeta_generada(const std::string &area);
-void escribe_fichero(const std::string &ruta, const std::string &contenido);
-std::string lee_fichero(const std::string &ruta);
+
+// Files seen directly, not through the siblings: the whole content of a
+// file written (replaced) or read in binary ("" when it cannot be read),
+// the names a folder holds (sorted), and a folder made anew, empty.  A
+// name given as a narrow string is taken as a path.
+void escribe_fichero(const std::filesystem::path &ruta, const std::string &contenido);
+std::string lee_fichero(const std::filesystem::path &ruta);
+std::vector<std::string> ficheros_en(const std::filesystem::path &carpeta);
+std::filesystem::path carpeta_nueva(const std::filesystem::path &carpeta);
 
 // A C array initialiser of the bytes of texto ("{0x41, 0x00}"), so that a
 // generated program can compare what it holds with what it should hold.

@@ -17,8 +17,8 @@
 #
 # Without PROGRAMs it runs the programs that use sockets or files:
 #   test_fallos test_fundix test_quibio test_fistruct test_concurrencia
-#   test_grandes test_quibdir test_texto test_apt2dgen test_includes
-#   test_literales prueba_verbix
+#   test_grandes test_quibdir test_quibtxt test_codec test_apt2dgen test_utilgen_includes
+#   test_utilgen_literales prueba_verbix
 #
 # Settings (environment):
 #   ROUNDS   rounds per program (default 20)
@@ -48,8 +48,8 @@ done
 argumentos=("$@")
 if [ ${#programas[@]} -eq 0 ]; then
   programas=(test_fallos test_fundix test_quibio test_fistruct test_concurrencia
-             test_grandes test_quibdir test_texto test_apt2dgen test_includes
-             test_literales prueba_verbix)
+             test_grandes test_quibdir test_quibtxt test_codec test_apt2dgen test_utilgen_includes
+             test_utilgen_literales prueba_verbix)
 fi
 
 rondas=${ROUNDS:-20}

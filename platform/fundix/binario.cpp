@@ -17,6 +17,47 @@ uint8_t *hueco(quibsave *c, size_t n) {
   return d;
 }
 
+// Names are short: these compare and copy them with a few overlapping
+// word loads and stores, not with calls of memcmp and memcpy.
+template <typename W>
+W carga(const void *p) {
+  W w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// Whether the n bytes (1 to 255) at a and b are equal.
+bool iguales(const uint8_t *a, const char *b, size_t n) {
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) {
+      if (carga<uint64_t>(a + i) != carga<uint64_t>(b + i)) return false;
+    }
+    return carga<uint64_t>(a + n - 8) == carga<uint64_t>(b + n - 8);
+  }
+  if (n >= 4) {
+    return carga<uint32_t>(a) == carga<uint32_t>(b) &&
+           carga<uint32_t>(a + n - 4) == carga<uint32_t>(b + n - 4);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != static_cast<uint8_t>(b[i])) return false;
+  }
+  return true;
+}
+
+// Copies the n bytes (1 to 255) at s to d.
+void copia_nombre(uint8_t *d, const char *s, size_t n) {
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(d + i, s + i, 8);
+    std::memcpy(d + n - 8, s + n - 8, 8);
+  } else if (n >= 4) {
+    uint32_t primero = carga<uint32_t>(s), ultimo = carga<uint32_t>(s + n - 4);
+    std::memcpy(d, &primero, 4);
+    std::memcpy(d + n - 4, &ultimo, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) d[i] = static_cast<uint8_t>(s[i]);
+  }
+}
+
 // The start of a binary field: tag, name length, name; then n bytes for
 // the value, whose address is returned.
 uint8_t *bin_abre(quibsave *c, Tipo t, const char *nombre, size_t nlen, size_t n) {
@@ -24,7 +65,7 @@ uint8_t *bin_abre(quibsave *c, Tipo t, const char *nombre, size_t nlen, size_t n
   if (d == nullptr) return nullptr;
   d[0] = static_cast<uint8_t>(t);
   d[1] = static_cast<uint8_t>(nlen);
-  std::memcpy(d + 2, nombre, nlen);
+  copia_nombre(d + 2, nombre, nlen);
   cuenta_campo(c);
   return d + 2 + nlen;
 }
@@ -43,22 +84,17 @@ void bin_contado_escribe(quibsave *c, Tipo t, const char *nombre, size_t nlen, s
   if (num != 0) std::memcpy(d + 4, datos, size_t{num} * unidad);
 }
 
-// Checks that the next field is nombre, of kind t, with n bytes of value;
-// the value's address, or nullptr (in error, reported).
-const uint8_t *bin_campo(quibsave *c, Tipo t, const char *nombre, size_t nlen, size_t n) {
+// Reports why the next field is not nombre, of kind t, with n bytes of
+// value (bin_campo found it is not), putting the context in error.
+[[gnu::cold, gnu::noinline]] void bin_campo_falla(quibsave *c, Tipo t, const char *nombre,
+                                                  size_t nlen) {
   const uint8_t *p = c->pos;
   size_t quedan = static_cast<size_t>(c->fin - p);
-  if (quedan >= 2 + nlen && p[0] == static_cast<uint8_t>(t) && p[1] == nlen &&
-      quedan - 2 - nlen >= n && std::memcmp(p + 2, nombre, nlen) == 0) {
-    c->pos = p + 2 + nlen + n;
-    return p + 2 + nlen;
-  }
-  // Not the field expected: what is there instead.
   char visto[300];
   if (quedan == 0) {
     falla(c, __LINE__, "fundix: registro binario: falta el campo '%s' (%s) al final de los campos",
           nombre, tipo(t));
-    return nullptr;
+    return;
   }
   if (p[0] == static_cast<uint8_t>(Tipo::fin_secuencia)) {
     if (const Nivel *n = nivel_abierto(c)) {
@@ -74,25 +110,38 @@ const uint8_t *bin_campo(quibsave *c, Tipo t, const char *nombre, size_t nlen, s
             "fundix: byte %zu: se esperaba el campo '%s' (%s) y hay el fin de una secuencia",
             offset(c), nombre, tipo(t));
     }
-    return nullptr;
+    return;
   }
   if (quedan < 2 || quedan - 2 < p[1]) {
     falla(c, __LINE__, "fundix: byte %zu: campo cortado donde se esperaba '%s'", offset(c), nombre);
-    return nullptr;
+    return;
   }
-  if (p[1] != nlen || std::memcmp(p + 2, nombre, nlen) != 0) {
+  if (p[1] != nlen || !iguales(p + 2, nombre, nlen)) {
     describe(visto, p + 2, p[1]);
     falla(c, __LINE__, "fundix: byte %zu: se esperaba el campo '%s' y hay '%s'", offset(c), nombre,
           visto);
-    return nullptr;
+    return;
   }
   if (p[0] != static_cast<uint8_t>(t)) {
     falla(c, __LINE__, "fundix: byte %zu, campo '%s': se esperaba %s y hay %s (tipo %u)", offset(c),
           nombre, tipo(t), nombre_tipo(p[0]), p[0]);
-    return nullptr;
+    return;
   }
   falla(c, __LINE__, "fundix: byte %zu, campo '%s': valor cortado (%s)", offset(c), nombre,
         tipo(t));
+}
+
+// Checks that the next field is nombre, of kind t, with n bytes of value;
+// the value's address, or nullptr (in error, reported).
+inline const uint8_t *bin_campo(quibsave *c, Tipo t, const char *nombre, size_t nlen, size_t n) {
+  const uint8_t *p = c->pos;
+  size_t quedan = static_cast<size_t>(c->fin - p);
+  if (quedan >= 2 + nlen && p[0] == static_cast<uint8_t>(t) && p[1] == nlen &&
+      quedan - 2 - nlen >= n && iguales(p + 2, nombre, nlen)) {
+    c->pos = p + 2 + nlen + n;
+    return p + 2 + nlen;
+  }
+  bin_campo_falla(c, t, nombre, nlen);
   return nullptr;
 }
 

@@ -53,7 +53,8 @@ namespace {
 // The checks every field call makes.  False when the call must do nothing
 // more (the caller then stores zeros into a reading context's values);
 // *nlen receives the name's length.
-bool prologo(quibsave *c, const char *nombre, const void *valor, size_t *nlen, int linea) {
+[[gnu::always_inline]] inline bool prologo(quibsave *c, const char *nombre, const void *valor,
+                                           size_t *nlen, int linea) {
   if (c == nullptr) {
     informa("(c) != NULL", linea);
     return false;

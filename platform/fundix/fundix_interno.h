@@ -246,7 +246,31 @@ inline constexpr TablaNombres kNombres;
 
 // The length of a valid field name (1 to 255 bytes of ASCII letters,
 // digits, '_', '.', '-'), or 0 for an invalid one.
-size_t longitud_nombre(const char *nombre);
+inline size_t longitud_nombre(const char *nombre) {
+  // Four bytes a step (a byte is looked at only once the one before it
+  // was a name's byte, so nothing past the terminator is read), at most
+  // 256 bytes.
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(nombre);
+  const bool *vale = kNombres.vale;
+  size_t n = 0;
+  while (n < 256) {
+    if (!vale[p[n]]) break;
+    if (!vale[p[n + 1]]) {
+      n += 1;
+      break;
+    }
+    if (!vale[p[n + 2]]) {
+      n += 2;
+      break;
+    }
+    if (!vale[p[n + 3]]) {
+      n += 3;
+      break;
+    }
+    n += 4;
+  }
+  return n > 0 && n <= 255 && p[n] == '\0' ? n : 0;
+}
 
 // Text reading: the context's input is datos[0..n) (a UTF-8 BOM skipped).
 void texto_prepara(quibsave *c, const uint8_t *datos, size_t n);

@@ -146,7 +146,8 @@ struct Nivel {
 };
 
 // The owned strings of each unit type (quibstr's narrow and wide
-// strings): a new empty one with room for n units, and appending n units.
+// strings): a new empty one (with room for n units where quibstr offers
+// it: narrow strings), and appending n units.
 template <typename U>
 struct Cadenas;
 template <>

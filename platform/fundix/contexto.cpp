@@ -317,32 +317,6 @@ void describe(char *destino, const uint8_t *texto, size_t longitud) {
   destino[j] = '\0';
 }
 
-size_t longitud_nombre(const char *nombre) {
-  // Four bytes a step (a byte is looked at only once the one before it
-  // was a name's byte, so nothing past the terminator is read), at most
-  // 256 bytes.
-  const unsigned char *p = reinterpret_cast<const unsigned char *>(nombre);
-  const bool *vale = kNombres.vale;
-  size_t n = 0;
-  while (n < 256) {
-    if (!vale[p[n]]) break;
-    if (!vale[p[n + 1]]) {
-      n += 1;
-      break;
-    }
-    if (!vale[p[n + 2]]) {
-      n += 2;
-      break;
-    }
-    if (!vale[p[n + 3]]) {
-      n += 3;
-      break;
-    }
-    n += 4;
-  }
-  return n > 0 && n <= 255 && p[n] == '\0' ? n : 0;
-}
-
 void bin_prepara(quibsave *c, const uint8_t *datos, size_t n) {
   c->inicio = c->pos = c->fin = datos;
   if (n < kCabecera) {

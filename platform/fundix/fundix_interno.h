@@ -1,6 +1,6 @@
 // fundix_interno.h - what the parts of fundix share: the registration
-// context, the growable output buffer, field kinds, little-endian access
-// and error reporting.
+// context, the growable output buffer, field kinds, little-endian access,
+// owned strings of both widths and error reporting.
 #ifndef FUNDIX_INTERNO_H
 #define FUNDIX_INTERNO_H
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fundix.h"
+#include "quibstr.h"
 
 // Messages are formatted with the C++ runtime's vsnprintf, which on mingw
 // is its ISO one (%zu, %llu), not the system's: QB_PRINTF checks that.
@@ -111,29 +112,21 @@ struct Buffer {
   void anota_longitud();
 };
 
+// Both targets (x86 and x86-64) are little-endian: the binary encoding's
+// integers, doubles and UTF-16 units are their bytes in memory, so values
+// and arrays move with memcpy.  A big-endian build stops here.
+static_assert(std::endian::native == std::endian::little,
+              "fundix's binary encoding assumes a little-endian target");
+
 // Little-endian stores and loads (T: an unsigned type of 1 to 8 bytes).
 template <typename T>
-inline T invierte(T v) {
-  if constexpr (sizeof(T) == 1) {
-    return v;
-  } else if constexpr (sizeof(T) == 2) {
-    return static_cast<T>(__builtin_bswap16(v));
-  } else if constexpr (sizeof(T) == 4) {
-    return static_cast<T>(__builtin_bswap32(v));
-  } else {
-    return static_cast<T>(__builtin_bswap64(v));
-  }
-}
-template <typename T>
 inline void pon_le(uint8_t *d, T v) {
-  if constexpr (std::endian::native != std::endian::little) v = invierte(v);
   std::memcpy(d, &v, sizeof v);
 }
 template <typename T>
 inline T toma_le(const uint8_t *p) {
   T v;
   std::memcpy(&v, p, sizeof v);
-  if constexpr (std::endian::native != std::endian::little) v = invierte(v);
   return v;
 }
 
@@ -150,6 +143,22 @@ struct Nivel {
   size_t donde = 0;     // reading: line (text) or byte offset (binary) of the field
   size_t nombre = 0;    // where its name is: in the input (reading) or the output (writing)
   uint8_t nlen = 0;     // the name's length
+};
+
+// The owned strings of each unit type (quibstr's narrow and wide
+// strings): a new empty one (with room for n units where quibstr offers
+// it: narrow strings), and appending n units.
+template <typename U>
+struct Cadenas;
+template <>
+struct Cadenas<char> {
+  static char *crea(uint32_t n) { return cad_crea_vacia(n); }
+  static void anyade(char **r, const char *s, uint32_t n) { cad_concatena_n(r, s, n); }
+};
+template <>
+struct Cadenas<qb_wchar> {
+  static qb_wchar *crea(uint32_t) { return widestr_copia_n(QB_W(""), 0); }
+  static void anyade(qb_wchar **r, const qb_wchar *s, uint32_t n) { widestr_concatena_n(r, s, n); }
 };
 
 }  // namespace fundix
@@ -238,7 +247,31 @@ inline constexpr TablaNombres kNombres;
 
 // The length of a valid field name (1 to 255 bytes of ASCII letters,
 // digits, '_', '.', '-'), or 0 for an invalid one.
-size_t longitud_nombre(const char *nombre);
+inline size_t longitud_nombre(const char *nombre) {
+  // Four bytes a step (a byte is looked at only once the one before it
+  // was a name's byte, so nothing past the terminator is read), at most
+  // 256 bytes.
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(nombre);
+  const bool *vale = kNombres.vale;
+  size_t n = 0;
+  while (n < 256) {
+    if (!vale[p[n]]) break;
+    if (!vale[p[n + 1]]) {
+      n += 1;
+      break;
+    }
+    if (!vale[p[n + 2]]) {
+      n += 2;
+      break;
+    }
+    if (!vale[p[n + 3]]) {
+      n += 3;
+      break;
+    }
+    n += 4;
+  }
+  return n > 0 && n <= 255 && p[n] == '\0' ? n : 0;
+}
 
 // Text reading: the context's input is datos[0..n) (a UTF-8 BOM skipped).
 void texto_prepara(quibsave *c, const uint8_t *datos, size_t n);

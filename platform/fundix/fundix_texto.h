@@ -44,10 +44,11 @@ bool lee_double(Trozo v, uint64_t *bits, const char **detalle);
 void texto_cadena(Buffer &b, const char *s);
 void texto_cadena_u(Buffer &b, const qb_wchar *s);
 void texto_bytes(Buffer &b, const uint8_t *d, size_t n);
-// An owned string parsed from a quoted value; nullptr and a message when
-// the value is not one.  "nulo" is dealt with by the caller.
-char *lee_cadena(Trozo v, const char **error);
-qb_wchar *lee_cadena_u(Trozo v, const char **error);
+// An owned string of unit U (char: "...", qb_wchar: u"...") parsed from
+// a quoted value; nullptr and a message when the value is not one.
+// "nulo" is dealt with by the caller.
+template <typename U>
+U *lee_cadena(Trozo v, const char **error);
 // A block parsed from x"..." (malloc'ed; NULL when empty).
 bool lee_bytes(Trozo v, void **datos, uint32_t *longitud, const char **error);
 // Lists "[a, b, c]": whether v is one (and *vacia for "[]" with blanks),

@@ -531,56 +531,40 @@ void texto_bytes(Buffer &b, const uint8_t *d, size_t n) {
   *o = '"';
 }
 
-char *lee_cadena(Trozo v, const char **error) {
-  const uint8_t *p = cuerpo_cadena(v, false, error);
+template <typename U>
+U *lee_cadena(Trozo v, const char **error) {
+  constexpr bool ancha = sizeof(U) != 1;
+  const uint8_t *p = cuerpo_cadena(v, ancha, error);
   if (p == nullptr) return nullptr;
+  // A first pass checks the value and counts its units, a second one
+  // builds the string.
   size_t n = 0;
-  if (!decodifica<false>(
+  if (!decodifica<ancha>(
           p, v.e, [&n](uint32_t) { ++n; }, error))
     return nullptr;
   if (n > UINT32_MAX - 1) {
     *error = "cadena demasiado larga";
     return nullptr;
   }
-  char *r = cad_crea_vacia(static_cast<uint32_t>(n));
-  char trozo[512];
-  size_t k = 0;
-  decodifica<false>(
+  U *r = Cadenas<U>::crea(static_cast<uint32_t>(n));
+  U trozo[256];
+  uint32_t k = 0;
+  decodifica<ancha>(
       p, v.e,
       [&](uint32_t c) {
-        trozo[k++] = static_cast<char>(c);
-        if (k == sizeof trozo) {
-          cad_concatena_n(&r, trozo, static_cast<uint32_t>(k));
+        trozo[k++] = static_cast<U>(c);
+        if (k == 256) {
+          Cadenas<U>::anyade(&r, trozo, k);
           k = 0;
         }
       },
       error);
-  if (k > 0) cad_concatena_n(&r, trozo, static_cast<uint32_t>(k));
+  if (k > 0) Cadenas<U>::anyade(&r, trozo, k);
   return r;
 }
 
-qb_wchar *lee_cadena_u(Trozo v, const char **error) {
-  const uint8_t *p = cuerpo_cadena(v, true, error);
-  if (p == nullptr) return nullptr;
-  if (!decodifica<true>(
-          p, v.e, [](uint32_t) {}, error))
-    return nullptr;
-  qb_wchar *r = widestr_copia_n(QB_W(""), 0);
-  qb_wchar trozo[256];
-  uint32_t k = 0;
-  decodifica<true>(
-      p, v.e,
-      [&](uint32_t c) {
-        trozo[k++] = static_cast<qb_wchar>(c);
-        if (k == 256) {
-          widestr_concatena_n(&r, trozo, k);
-          k = 0;
-        }
-      },
-      error);
-  if (k > 0) widestr_concatena_n(&r, trozo, k);
-  return r;
-}
+template char *lee_cadena(Trozo, const char **);
+template qb_wchar *lee_cadena(Trozo, const char **);
 
 bool lee_bytes(Trozo v, void **datos, uint32_t *longitud, const char **error) {
   if (v.longitud() < 3 || v.p[0] != 'x' || v.p[1] != '"' || v.e[-1] != '"') {

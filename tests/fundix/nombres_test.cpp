@@ -1,11 +1,13 @@
 // nombres_test.cpp - field names are judged alike wherever they lie and
 // whatever they hold: names are tried right before the end of a page whose
 // next page cannot be read (nothing past a name's terminator may be read),
-// and every byte value is tried at the start, middle and end of names.
+// every byte value is tried at the start, middle and end of names, and a
+// name is told from one that differs from it in any single byte.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -126,6 +128,29 @@ TEST(Nombres, ValenLoMismoEnCualquierLugarDeLaPagina) {
     }
   }
   EXPECT_EQ(describe(antes), describe(vivos()));
+}
+
+// A stored name read under one that differs from it in a single byte, at
+// any position, is not the field: names of every length up to five words
+// and the longest, so that names shorter than a word, of one or two words
+// and of several are compared whole.
+TEST(Nombres, UnByteDistintoEnCualquierPosicionEsOtroCampo) {
+  const std::string base = "campo_Valor.9-xyzABCDEFGHIJ";
+  std::vector<size_t> largos{255};
+  for (size_t largo = 1; largo <= 40; ++largo) largos.push_back(largo);
+  for (size_t largo : largos) {
+    std::string bueno;
+    for (size_t i = 0; i < largo; ++i) bueno += base[i % base.size()];
+    SCOPED_TRACE(bueno);
+    const Viaje v = viaja(bueno.c_str(), bueno.c_str());
+    EXPECT_TRUE(v.leido);
+    EXPECT_EQ(1234567, v.valor);
+    for (size_t k = 0; k < largo; ++k) {
+      std::string otro = bueno;
+      otro[k] = otro[k] == 'x' ? 'y' : 'x';
+      EXPECT_FALSE(viaja(bueno.c_str(), otro.c_str()).leido) << "byte " << k;
+    }
+  }
 }
 
 // Every byte value at the start, the middle and the end of names shorter

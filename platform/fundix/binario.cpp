@@ -1,0 +1,343 @@
+// binario.cpp - the binary field codec: each field as its type tag, name
+// and little-endian value (counted values with a 32-bit count), checked
+// against the kind, name and bytes left as it is read.
+#include <cinttypes>
+#include <cstdio>
+
+#include "fundix_campos.h"
+
+namespace fundix {
+
+namespace {
+
+// Room for n bytes in a writing context; nullptr (in error) when none.
+uint8_t *hueco(quibsave *c, size_t n) {
+  uint8_t *d = c->salida.hueco(n);
+  if (d == nullptr) falla(c, __LINE__, "fundix: sin memoria para el registro (o mayor de 4 GiB)");
+  return d;
+}
+
+// Names are short: these compare and copy them with a few overlapping
+// word loads and stores, not with calls of memcmp and memcpy.
+template <typename W>
+W carga(const void *p) {
+  W w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// Whether the n bytes (1 to 255) at a and b are equal.
+bool iguales(const uint8_t *a, const char *b, size_t n) {
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) {
+      if (carga<uint64_t>(a + i) != carga<uint64_t>(b + i)) return false;
+    }
+    return carga<uint64_t>(a + n - 8) == carga<uint64_t>(b + n - 8);
+  }
+  if (n >= 4) {
+    return carga<uint32_t>(a) == carga<uint32_t>(b) &&
+           carga<uint32_t>(a + n - 4) == carga<uint32_t>(b + n - 4);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != static_cast<uint8_t>(b[i])) return false;
+  }
+  return true;
+}
+
+// Copies the n bytes (1 to 255) at s to d.
+void copia_nombre(uint8_t *d, const char *s, size_t n) {
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(d + i, s + i, 8);
+    std::memcpy(d + n - 8, s + n - 8, 8);
+  } else if (n >= 4) {
+    uint32_t primero = carga<uint32_t>(s), ultimo = carga<uint32_t>(s + n - 4);
+    std::memcpy(d, &primero, 4);
+    std::memcpy(d + n - 4, &ultimo, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) d[i] = static_cast<uint8_t>(s[i]);
+  }
+}
+
+// The start of a binary field: tag, name length, name; then n bytes for
+// the value, whose address is returned.
+uint8_t *bin_abre(quibsave *c, Tipo t, const char *nombre, size_t nlen, size_t n) {
+  uint8_t *d = hueco(c, 2 + nlen + n);
+  if (d == nullptr) return nullptr;
+  d[0] = static_cast<uint8_t>(t);
+  d[1] = static_cast<uint8_t>(nlen);
+  copia_nombre(d + 2, nombre, nlen);
+  cuenta_campo(c);
+  return d + 2 + nlen;
+}
+
+// A counted field of count units of `unidad` bytes being written: its
+// count, then the units' bytes.
+void bin_contado_escribe(quibsave *c, Tipo t, const char *nombre, size_t nlen, size_t unidad,
+                         uint32_t cuenta, const void *datos, uint32_t num) {
+  if (size_t{num} > (SIZE_MAX - 4) / unidad) {
+    falla(c, __LINE__, "fundix: sin memoria para el registro (o mayor de 4 GiB)");
+    return;
+  }
+  uint8_t *d = bin_abre(c, t, nombre, nlen, 4 + size_t{num} * unidad);
+  if (d == nullptr) return;
+  pon_le<uint32_t>(d, cuenta);
+  if (num != 0) std::memcpy(d + 4, datos, size_t{num} * unidad);
+}
+
+// Reports why the next field is not nombre, of kind t, with n bytes of
+// value (bin_campo found it is not), putting the context in error.
+[[gnu::cold, gnu::noinline]] void bin_campo_falla(quibsave *c, Tipo t, const char *nombre,
+                                                  size_t nlen) {
+  const uint8_t *p = c->pos;
+  size_t quedan = static_cast<size_t>(c->fin - p);
+  char visto[300];
+  if (quedan == 0) {
+    falla(c, __LINE__, "fundix: registro binario: falta el campo '%s' (%s) al final de los campos",
+          nombre, tipo(t));
+    return;
+  }
+  if (p[0] == static_cast<uint8_t>(Tipo::fin_secuencia)) {
+    if (const Nivel *n = nivel_abierto(c)) {
+      // The sequence ends before the elements it announced: the count is
+      // what does not fit.
+      nombre_nivel(c, *n, visto);
+      falla(c, __LINE__,
+            "fundix: byte %zu, campo '%s': la secuencia anuncia %" PRIu32
+            " elementos y acaba antes, en el byte %zu, donde se esperaba el campo '%s' (%s)",
+            n->donde, visto, n->num, offset(c), nombre, tipo(t));
+    } else {
+      falla(c, __LINE__,
+            "fundix: byte %zu: se esperaba el campo '%s' (%s) y hay el fin de una secuencia",
+            offset(c), nombre, tipo(t));
+    }
+    return;
+  }
+  if (quedan < 2 || quedan - 2 < p[1]) {
+    falla(c, __LINE__, "fundix: byte %zu: campo cortado donde se esperaba '%s'", offset(c), nombre);
+    return;
+  }
+  if (p[1] != nlen || !iguales(p + 2, nombre, nlen)) {
+    describe(visto, p + 2, p[1]);
+    falla(c, __LINE__, "fundix: byte %zu: se esperaba el campo '%s' y hay '%s'", offset(c), nombre,
+          visto);
+    return;
+  }
+  if (p[0] != static_cast<uint8_t>(t)) {
+    falla(c, __LINE__, "fundix: byte %zu, campo '%s': se esperaba %s y hay %s (tipo %u)", offset(c),
+          nombre, tipo(t), nombre_tipo(p[0]), p[0]);
+    return;
+  }
+  falla(c, __LINE__, "fundix: byte %zu, campo '%s': valor cortado (%s)", offset(c), nombre,
+        tipo(t));
+}
+
+// Checks that the next field is nombre, of kind t, with n bytes of value;
+// the value's address, or nullptr (in error, reported).
+inline const uint8_t *bin_campo(quibsave *c, Tipo t, const char *nombre, size_t nlen, size_t n) {
+  const uint8_t *p = c->pos;
+  size_t quedan = static_cast<size_t>(c->fin - p);
+  if (quedan >= 2 + nlen && p[0] == static_cast<uint8_t>(t) && p[1] == nlen &&
+      quedan - 2 - nlen >= n && iguales(p + 2, nombre, nlen)) {
+    c->pos = p + 2 + nlen + n;
+    return p + 2 + nlen;
+  }
+  bin_campo_falla(c, t, nombre, nlen);
+  return nullptr;
+}
+
+// A counted field: its 32-bit count, then checks that count units of
+// `unidad` bytes remain; the data's address, or nullptr.  A NULL string's
+// count (kNulo) gives *num kNulo and a non-null address.
+const uint8_t *bin_contado(quibsave *c, Tipo t, const char *nombre, size_t nlen, size_t unidad,
+                           uint32_t *num) {
+  size_t campo = offset(c);
+  const uint8_t *p = bin_campo(c, t, nombre, nlen, 4);
+  if (p == nullptr) return nullptr;
+  *num = toma_le<uint32_t>(p);
+  if (*num == kNulo && (t == Tipo::cadena || t == Tipo::cadena_u)) return c->pos;
+  size_t quedan = static_cast<size_t>(c->fin - c->pos);
+  if (*num > quedan / unidad) {
+    falla(c, __LINE__,
+          "fundix: byte %zu, campo '%s': anuncia %" PRIu32
+          " elementos (%s) y solo quedan %zu bytes",
+          campo, nombre, *num, tipo(t), quedan);
+    return nullptr;
+  }
+  const uint8_t *d = c->pos;
+  c->pos += size_t{*num} * unidad;
+  return d;
+}
+
+// A copy of the n bytes at p in fresh malloc'ed memory, or nullptr (in
+// error, reported with que: "bytes", "elementos") when memory runs out.
+void *copia(quibsave *c, const char *nombre, const uint8_t *p, size_t n, uint32_t num,
+            const char *que) {
+  void *r = std::malloc(n);
+  if (r == nullptr) {
+    falla(c, __LINE__, "fundix: campo '%s': sin memoria para %" PRIu32 " %s", nombre, num, que);
+    return nullptr;
+  }
+  std::memcpy(r, p, n);
+  return r;
+}
+
+}  // namespace
+
+template <>
+template <typename T>
+void Binario::entero(quibsave *c, Tipo t, const char *nombre, size_t nlen, T *valor) {
+  if (!c->lectura) {
+    if (uint8_t *d = bin_abre(c, t, nombre, nlen, sizeof(T))) std::memcpy(d, valor, sizeof(T));
+  } else if (const uint8_t *p = bin_campo(c, t, nombre, nlen, sizeof(T))) {
+    std::memcpy(valor, p, sizeof(T));
+  }
+}
+
+template <>
+void Binario::real(quibsave *c, const char *nombre, size_t nlen, double *valor) {
+  entero(c, Tipo::real, nombre, nlen, reinterpret_cast<uint64_t *>(valor));
+}
+
+template <>
+template <typename U>
+void Binario::cadena(quibsave *c, const char *nombre, size_t nlen, U **valor) {
+  constexpr Tipo t = sizeof(U) == 1 ? Tipo::cadena : Tipo::cadena_u;
+  if (!c->lectura) {
+    const U *s = *valor;
+    size_t n = 0;
+    if (s != nullptr) {
+      while (s[n] != 0) ++n;
+    }
+    if (n >= kNulo / sizeof(U)) {
+      falla(c, __LINE__, "fundix: campo '%s': cadena demasiado larga", nombre);
+      return;
+    }
+    bin_contado_escribe(c, t, nombre, nlen, sizeof(U),
+                        s != nullptr ? static_cast<uint32_t>(n) : kNulo, s,
+                        static_cast<uint32_t>(n));
+    return;
+  }
+  uint32_t n = 0;
+  const uint8_t *p = bin_contado(c, t, nombre, nlen, sizeof(U), &n);
+  if (p == nullptr || n == kNulo) return;
+  bool nulo;
+  if constexpr (sizeof(U) == 1) {
+    nulo = std::memchr(p, 0, n) != nullptr;
+  } else {
+    nulo = false;
+    for (uint32_t i = 0; i < n && !nulo; ++i) nulo = toma_le<uint16_t>(p + 2 * i) == 0;
+  }
+  if (nulo) {
+    falla(c, __LINE__, "fundix: campo '%s': la cadena contiene un caracter nulo", nombre);
+    return;
+  }
+  if constexpr (sizeof(U) == 1) {
+    *valor = cad_subcadena_inicial(reinterpret_cast<const char *>(p), n);
+  } else {
+    // The units are copied out of the input, where they need not be aligned.
+    U trozo[256];
+    U *r = Cadenas<U>::crea(n);
+    for (uint32_t i = 0; i < n;) {
+      uint32_t k = n - i < 256 ? n - i : 256;
+      std::memcpy(trozo, p + sizeof(U) * i, sizeof(U) * k);
+      Cadenas<U>::anyade(&r, trozo, k);
+      i += k;
+    }
+    *valor = r;
+  }
+}
+
+template <>
+void Binario::bytes(quibsave *c, const char *nombre, size_t nlen, void **datos,
+                    uint32_t *longitud) {
+  if (!c->lectura) {
+    bin_contado_escribe(c, Tipo::bytes, nombre, nlen, 1, *longitud, *datos, *longitud);
+    return;
+  }
+  uint32_t n = 0;
+  const uint8_t *p = bin_contado(c, Tipo::bytes, nombre, nlen, 1, &n);
+  if (p == nullptr || n == 0) return;
+  if ((*datos = copia(c, nombre, p, n, n, "bytes")) != nullptr) *longitud = n;
+}
+
+template <>
+template <typename T>
+void Binario::array(quibsave *c, Tipo t, const char *nombre, size_t nlen, T **valores,
+                    uint32_t *num) {
+  if (!c->lectura) {
+    bin_contado_escribe(c, t, nombre, nlen, sizeof(T), *num, *valores, *num);
+    return;
+  }
+  uint32_t n = 0;
+  const uint8_t *p = bin_contado(c, t, nombre, nlen, sizeof(T), &n);
+  if (p == nullptr || n == 0) return;
+  if ((*valores = static_cast<T *>(copia(c, nombre, p, size_t{n} * sizeof(T), n, "elementos"))))
+    *num = n;
+}
+
+template <>
+void Binario::secuencia(quibsave *c, const char *nombre, size_t nlen, uint32_t *num) {
+  if (!c->lectura) {
+    size_t donde_nombre = 0;
+    if (uint8_t *d = bin_abre(c, Tipo::secuencia, nombre, nlen, 4)) {
+      pon_le<uint32_t>(d, *num);
+      donde_nombre = static_cast<size_t>(d - nlen - c->salida.datos);
+    }
+    abre_nivel(c, donde_nombre, nlen, *num, 0);
+    return;
+  }
+  size_t donde = offset(c);
+  const uint8_t *p = bin_campo(c, Tipo::secuencia, nombre, nlen, 4);
+  if (p == nullptr) {
+    ++c->profundidad;
+    return;
+  }
+  uint32_t n = toma_le<uint32_t>(p);
+  abre_nivel(c, donde + 2, nlen, n, donde);
+  // Every element holds at least one byte: a longer count is not the
+  // record's.
+  size_t quedan = static_cast<size_t>(c->fin - c->pos);
+  if (n > quedan) {
+    falla(c, __LINE__,
+          "fundix: byte %zu, campo '%s': la secuencia anuncia %" PRIu32
+          " elementos y solo quedan %zu bytes",
+          donde, nombre, n, quedan);
+    return;
+  }
+  *num = n;
+}
+
+template <>
+void Binario::fin_secuencia(quibsave *c, const Nivel *nivel) {
+  if (!c->lectura) {
+    if (uint8_t *d = hueco(c, 1)) *d = static_cast<uint8_t>(Tipo::fin_secuencia);
+    return;
+  }
+  if (c->pos != c->fin && *c->pos == static_cast<uint8_t>(Tipo::fin_secuencia)) {
+    ++c->pos;
+    return;
+  }
+  char visto[300] = "el final de los campos";
+  if (c->pos != c->fin && c->fin - c->pos >= 2 && c->fin - c->pos - 2 >= c->pos[1]) {
+    std::snprintf(visto, sizeof visto, "el campo '");
+    describe(visto + 10, c->pos + 2, c->pos[1]);
+    std::strcat(visto, "'");
+  } else if (c->pos != c->fin) {
+    std::snprintf(visto, sizeof visto, "un campo cortado");
+  }
+  if (nivel != nullptr) {
+    char nombre_secuencia[300];
+    nombre_nivel(c, *nivel, nombre_secuencia);
+    falla(c, __LINE__,
+          "fundix: byte %zu, campo '%s': la secuencia anuncia %" PRIu32
+          " elementos y no acaba tras ellos: se esperaba su fin en el byte %zu y hay %s",
+          nivel->donde, nombre_secuencia, nivel->num, offset(c), visto);
+  } else {
+    falla(c, __LINE__, "fundix: byte %zu: se esperaba el fin de una secuencia y hay %s", offset(c),
+          visto);
+  }
+}
+
+FUNDIX_INSTANCIAS_CODEC(Codificacion::binaria);
+
+}  // namespace fundix

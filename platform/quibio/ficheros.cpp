@@ -76,7 +76,7 @@ const char *ubicacion_de(const lc_fichero &f) {
 }
 
 void informa(const lc_fichero &f, const std::string &texto) {
-  error_interno(texto.c_str(), ubicacion_de(f), f.linea);
+  zundra_comprueba::informa(texto.c_str(), ubicacion_de(f), f.linea);
 }
 
 // Records the first failed step of a write.
@@ -106,11 +106,11 @@ bool lee_modo(const qb_wchar *modo, bool &lectura, bool &texto) {
 
 lc_fichero *abre(const qb_wchar *nombre, const qb_wchar *modo, const char *ubicacion, int linea) {
   if (nombre == nullptr) {
-    error_interno("(nombre) != NULL", ubicacion, linea);
+    zundra_comprueba::informa("(nombre) != NULL", ubicacion, linea);
     return nullptr;
   }
   if (modo == nullptr) {
-    error_interno("(modo) != NULL", ubicacion, linea);
+    zundra_comprueba::informa("(modo) != NULL", ubicacion, linea);
     return nullptr;
   }
   auto f = std::make_unique<lc_fichero>();
@@ -118,7 +118,7 @@ lc_fichero *abre(const qb_wchar *nombre, const qb_wchar *modo, const char *ubica
     std::string texto = "modo de apertura \"" + quibio::a_estrecho(modo) +
                         "\" no valido (rb, rt, w+b o w+t) para \"" + quibio::a_estrecho(nombre) +
                         "\"";
-    error_interno(texto.c_str(), ubicacion, linea);
+    zundra_comprueba::informa(texto.c_str(), ubicacion, linea);
     return nullptr;
   }
   f->nombre = quibio::a_estrecho(nombre);

@@ -184,8 +184,9 @@ template <typename T>
 inline void destruye(T **variable, const char *ubicacion, int linea) {
   T *s = *variable;
   if (!es_propia(s)) {
-    error_interno(sizeof(T) == 1 ? "cadena propia de quibstr" : "cadena ancha propia de quibstr",
-                  ubicacion, linea);
+    zundra_comprueba::informa(
+        sizeof(T) == 1 ? "cadena propia de quibstr" : "cadena ancha propia de quibstr", ubicacion,
+        linea);
     return;
   }
   libera_bloque(s);

@@ -348,11 +348,11 @@ void formatea(Salida &out, const qb_wchar *formato, va_list &args) {
 
 bool variable_ancha_valida(qb_wchar **cadena, const char *ubicacion, int linea) {
   if (cadena == nullptr) {
-    error_interno("(cadena) != NULL", ubicacion, linea);
+    zundra_comprueba::informa("(cadena) != NULL", ubicacion, linea);
     return false;
   }
   if (*cadena == nullptr) {
-    error_interno("(*cadena) != NULL", ubicacion, linea);
+    zundra_comprueba::informa("(*cadena) != NULL", ubicacion, linea);
     return false;
   }
   return true;
@@ -407,8 +407,8 @@ uint32_t widestr_longitud(const qb_wchar *texto) {
 
 qb_logico widestr_nousar_cadenas_iguales(const qb_wchar *a, const qb_wchar *b,
                                          const char *ubicacion, int linea) {
-  if (a == nullptr) error_interno("(a) != NULL", ubicacion, linea);
-  if (b == nullptr) error_interno("(b) != NULL", ubicacion, linea);
+  if (a == nullptr) zundra_comprueba::informa("(a) != NULL", ubicacion, linea);
+  if (b == nullptr) zundra_comprueba::informa("(b) != NULL", ubicacion, linea);
   if (a == nullptr) a = kVacia;
   if (b == nullptr) b = kVacia;
   for (; *a == *b; ++a, ++b) {
@@ -424,7 +424,7 @@ void widestr_nousar_destruye(qb_wchar **cadena, const char *ubicacion, int linea
 
 void widestr_nousar_destruye_opcional(qb_wchar **cadena, const char *ubicacion, int linea) {
   if (cadena == nullptr) {
-    error_interno("(cadena) != NULL", ubicacion, linea);
+    zundra_comprueba::informa("(cadena) != NULL", ubicacion, linea);
     return;
   }
   if (*cadena != nullptr) destruye(cadena, ubicacion, linea);

@@ -141,7 +141,7 @@ ctxt_escritor *crea_en_fichero(const char *nombre, qb_logico fin_crlf) {
   std::string ruta = nombre;
   if (const char *no_vale = ruta.empty() ? nullptr : zundra_ruta::a_sistema(ruta)) {
     std::string texto = std::string("fopen(\"") + nombre + "\", \"wb\") != NULL: " + no_vale;
-    error_interno(texto.c_str(), kUbicacion, __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, texto.c_str());
     return nullptr;
   }
   FILE *f = std::fopen(ruta.c_str(), "wb");
@@ -150,7 +150,7 @@ ctxt_escritor *crea_en_fichero(const char *nombre, qb_logico fin_crlf) {
     const int motivo = errno;
     std::string texto =
         std::string("fopen(\"") + nombre + "\", \"wb\") != NULL: " + std::strerror(motivo);
-    error_interno(texto.c_str(), kUbicacion, __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, texto.c_str());
     return nullptr;
   }
   std::setvbuf(f, nullptr, _IONBF, 0);
@@ -160,7 +160,7 @@ ctxt_escritor *crea_en_fichero(const char *nombre, qb_logico fin_crlf) {
   if (copia == nullptr) {
     if (e != nullptr) libera(e);
     std::fclose(f);
-    error_interno("memoria suficiente para el escritor", kUbicacion, __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para el escritor");
     return nullptr;
   }
   std::memcpy(copia, nombre, largo + 1);
@@ -181,7 +181,7 @@ ctxt_escritor *ctxt_crea_en_fichero(const char *nombre, qb_logico fin_crlf) {
 
 ctxt_escritor *ctxt_crea_en_memoria(qb_logico fin_crlf) {
   ctxt_escritor *e = nuevo(fin_crlf, kInicialMemoria);
-  if (e == nullptr) error_interno("memoria suficiente para el escritor", kUbicacion, __LINE__);
+  if (e == nullptr) ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para el escritor");
   return e;
 }
 
@@ -243,7 +243,7 @@ qb_logico ctxt_cierra(ctxt_escritor **escritor) {
     zundra_guarda::guarda_sin_valor(kUbicacion, __LINE__, [&] {
       std::string texto = es_fichero ? std::string("escritura completa de \"") + e->nombre + "\""
                                      : std::string("escritura completa en memoria");
-      error_interno(texto.c_str(), kUbicacion, __LINE__);
+      ZUNDRA_INFORMA(kUbicacion, texto.c_str());
     });
   }
   libera(e);

@@ -18,7 +18,7 @@ void protegido(F &&cuerpo) {
   try {
     cuerpo();
   } catch (...) {
-    error_interno("memoria suficiente", kUbicacion, __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente");
   }
 }
 

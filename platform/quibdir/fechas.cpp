@@ -5,7 +5,6 @@
 
 #include "comprueba.h"
 #include "guarda.h"
-#include "qbassert.h"
 #include "quibdir.h"
 
 #if defined(_WIN32)

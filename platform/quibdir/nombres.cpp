@@ -6,7 +6,6 @@
 
 #include "comprueba.h"
 #include "guarda.h"
-#include "qbassert.h"
 #include "quibdir.h"
 #include "quibstr.h"
 

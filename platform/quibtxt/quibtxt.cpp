@@ -16,7 +16,6 @@
 #include "comprueba.h"
 #include "guarda.h"
 #include "nombre_ruta.h"
-#include "qbassert.h"
 
 namespace {
 

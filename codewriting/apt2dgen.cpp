@@ -1,4 +1,4 @@
-// apt2dgen: writes into generated C source a constructor function that
+// apt2dgen.cpp - writes into generated C source a constructor function that
 // rebuilds a caller's array of 2D points at run time.
 //
 // The definition is built on the generated code's CONSTRUCTOR macro; its

@@ -1,4 +1,4 @@
-// utilgen: include lists.
+// utilgen_includes.cpp - utilgen's include lists.
 //
 // The builders make string lists of file names (copies); the list writers
 // write such a list as include lines: the entries whose base name is the

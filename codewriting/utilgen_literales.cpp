@@ -1,4 +1,4 @@
-// utilgen: quoted string literals for generated C source.
+// utilgen_literales.cpp - utilgen's quoted string literals for generated C source.
 //
 // The splitter cuts a quoted text into adjacent literals of at most 80
 // characters of text, one per output line, so that generated source keeps

@@ -1,4 +1,4 @@
-// utilgen: the marker texts and the directive writers.
+// utilgen_marcas.cpp - utilgen's marker texts and directive writers.
 //
 // Each writer hands the caller's writer, its own arguments unchanged and
 // the text-output functions to the verbix primitive that words the line.

@@ -1,4 +1,4 @@
-// utilgen: macro, project and message-file names.
+// utilgen_nombres.cpp - utilgen's macro, project and message-file names.
 //
 // Three builders return new strings that the caller releases with
 // quibstr_destruye: the project of a path (the name of the directory that

@@ -1,4 +1,4 @@
-// utilgen: the parameter lists of generated selector functions.
+// utilgen_selecgen.cpp - utilgen's parameter lists for generated selector functions.
 //
 // A parameter line is the 28-blank indentation, a body ("<type> <name>",
 // or the name alone when only names are asked for) and an end: ", \n"

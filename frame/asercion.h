@@ -1,18 +1,16 @@
-/*
- * asercion.h - the assertion convention of every unit.
- *
- * A unit names its location text once, as kUbicacion in its own
- * anonymous namespace, and checks preconditions with:
- *
- *   ZUNDRA_ASSERT(expr)           reports "expr" as written
- *   ZUNDRA_ASSERT_NO_NULO(p)      reports "(p) != NULL"
- *   ZUNDRA_ASSERT_TEXTO(c, text)  reports the explicit text
- *
- * A failed check calls error_interno(text, kUbicacion, __LINE__) and the
- * macro yields false; the code after it must not go on to use what it
- * reported.  Each macro evaluates its condition once and yields whether
- * it held.
- */
+// asercion.h - the assertion convention of every unit.
+//
+// A unit names its location text once, as kUbicacion in its own
+// anonymous namespace, and checks preconditions with:
+//
+//   ZUNDRA_ASSERT(expr)           reports "expr" as written
+//   ZUNDRA_ASSERT_NO_NULO(p)      reports "(p) != NULL"
+//   ZUNDRA_ASSERT_TEXTO(c, text)  reports the explicit text
+//
+// A failed check calls error_interno(text, kUbicacion, __LINE__) and the
+// macro yields false; the code after it must not go on to use what it
+// reported.  Each macro evaluates its condition once and yields whether
+// it held.
 #ifndef ZUNDRA_ASERCION_H
 #define ZUNDRA_ASERCION_H
 

@@ -1,4 +1,4 @@
-// Where delay-loaded siblings are looked for (Windows only).
+// carga_diferida.cpp - where delay-loaded siblings are looked for (Windows only).
 //
 // The toolchain's delay-load helper binds each sibling DLL on the first
 // call that needs it.  Left alone it would call LoadLibrary with the bare

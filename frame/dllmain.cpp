@@ -1,5 +1,5 @@
-// The DLL entry of zundra.dll: switches off thread notifications and does
-// nothing else.  The library has no start-up work of its own.
+// dllmain.cpp - the DLL entry of zundra.dll: switches off thread notifications
+// and does nothing else.  The library has no start-up work of its own.
 #ifdef _WIN32
 #include <windows.h>
 

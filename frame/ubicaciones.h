@@ -1,6 +1,4 @@
-/*
- * ubicaciones.h - the location texts that name each unit in reports.
- */
+// ubicaciones.h - the location texts that name each unit in reports.
 #ifndef ZUNDRA_UBICACIONES_H
 #define ZUNDRA_UBICACIONES_H
 

@@ -1,4 +1,4 @@
-// fistruct: a caller's record read from or written to a file, binary or
+// fistruct.cpp - a caller's record read from or written to a file, binary or
 // editable text, by narrow or wide name, through the caller's callback.
 //
 // Every form reduces to lee_de_fichero or graba_en_fichero: open the file,

@@ -1,5 +1,5 @@
-// fistruct: a caller's record moved through memory files and sockets, and
-// two records compared, or one checksummed, by their written form.
+// fistruct_fichmem.cpp - fistruct's records moved through memory files and
+// sockets, and two records compared, or one checksummed, by their written form.
 //
 // A record is written into a new memory file through a writing context
 // (graba_en_fichmem and graba_en_fichmem_con_extra); the memory file is

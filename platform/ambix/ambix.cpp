@@ -8,7 +8,7 @@
 #include <string>
 
 #include "anchox.h"
-#include "qbassert.h"
+#include "comprueba.h"
 #include "quibstr.h"
 
 namespace {
@@ -46,7 +46,7 @@ bool apila(const void *texto, bool ancho) {
       uint32_t nueva = pila.capacidad_extra == 0 ? 16 : pila.capacidad_extra * 2;
       void *p = std::realloc(pila.extra, nueva * sizeof(Contexto));
       if (p == nullptr) {
-        error_interno("memoria suficiente para el contexto", kUbicacion, __LINE__);
+        ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para el contexto");
         return false;
       }
       pila.extra = static_cast<Contexto *>(p);
@@ -70,7 +70,7 @@ void reduce_a(uint32_t num) {
 
 void abre(const void *texto, bool ancho) {
   if (texto == nullptr) {
-    error_interno("(texto) != NULL", kUbicacion, __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "(texto) != NULL");
     return;
   }
   apila(texto, ancho);
@@ -80,7 +80,7 @@ void abre(const void *texto, bool ancho) {
 // opened inside it (reported when there are some).
 void cierra(const void *texto, bool ancho) {
   if (texto == nullptr) {
-    error_interno("(texto) != NULL", kUbicacion, __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "(texto) != NULL");
     return;
   }
   for (uint32_t i = pila.num; i-- > 0;) {
@@ -88,13 +88,13 @@ void cierra(const void *texto, bool ancho) {
     if (c.texto == texto && c.ancho == ancho) {
       if (i + 1 != pila.num) {
         // Reported while the contexts left open are still listed.
-        error_interno("el contexto cerrado es el interior", kUbicacion, __LINE__);
+        ZUNDRA_INFORMA(kUbicacion, "el contexto cerrado es el interior");
       }
       reduce_a(i);
       return;
     }
   }
-  error_interno("el contexto cerrado esta abierto", kUbicacion, __LINE__);
+  ZUNDRA_INFORMA(kUbicacion, "el contexto cerrado esta abierto");
 }
 
 // Where a description is copied: the first capacidad - 1 bytes are kept,
@@ -170,7 +170,7 @@ uint32_t ambix_num_contextos(void) {
 
 char *ambix_texto_contexto(uint32_t indice) {
   if (indice >= pila.num) {
-    error_interno("indice < ambix_num_contextos()", kUbicacion, __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "indice < ambix_num_contextos()");
     return nullptr;
   }
   const Contexto &c = pila.en(indice);
@@ -185,7 +185,7 @@ char *ambix_describe_contextos(void) {
   try {
     texto.resize(medida.total);
   } catch (...) {
-    error_interno("memoria suficiente para la descripcion", kUbicacion, __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la descripcion");
     return nullptr;
   }
   Salida salida{texto.data(), medida.total + 1, 0};
@@ -195,7 +195,7 @@ char *ambix_describe_contextos(void) {
 
 uint32_t ambix_copia_contextos(char *destino, uint32_t capacidad) {
   if (destino == nullptr && capacidad > 0) {
-    error_interno("destino != NULL || capacidad == 0", kUbicacion, __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "destino != NULL || capacidad == 0");
     capacidad = 0;
   }
   Salida salida{destino, capacidad, 0};

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "codec.h"
-#include "qbassert.h"
+#include "comprueba.h"
 #include "quibstr.h"
 
 namespace {
@@ -21,12 +21,12 @@ extern "C" {
 
 uint32_t anchox_copia_ansi(const qb_wchar *texto, char *destino, uint32_t capacidad) {
   if (destino == nullptr && capacidad > 0) {
-    error_interno("destino != NULL || capacidad == 0", kUbicacion, __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "destino != NULL || capacidad == 0");
     capacidad = 0;
   }
   size_t total = 0;
   if (texto == nullptr) {
-    error_interno("(texto) != NULL", kUbicacion, __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "(texto) != NULL");
   } else {
     const size_t sitio = capacidad > 0 ? capacidad - 1 : 0;
     total = zundra_codec::ancho_a_ansi(texto, zundra_codec::longitud(texto), destino, sitio);
@@ -40,13 +40,13 @@ char *unicode_a_salida_ANSI_tratando_error(const qb_wchar *texto) {
   const size_t n = zundra_codec::longitud(texto);
   const size_t total = zundra_codec::ancho_a_ansi(texto, n, nullptr, 0);
   if (total > UINT32_MAX - 1) {
-    error_interno("longitud de la conversion <= maxima", kUbicacion, __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "longitud de la conversion <= maxima");
     return nullptr;
   }
   char corto[kCorto];
   char *bytes = total <= kCorto ? corto : new (std::nothrow) char[total];
   if (bytes == nullptr) {
-    error_interno("memoria suficiente para la conversion", kUbicacion, __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la conversion");
     return nullptr;
   }
   zundra_codec::ancho_a_ansi(texto, n, bytes, total);

@@ -1,8 +1,9 @@
 // guarda.h - the guard of the extern "C" entries of the siblings that
-// build C++ objects: no exception leaves the library.  An exception that
-// reaches the guard (std::bad_alloc from a string, in practice) is
-// reported once, with the caller's location where the entry has one, and
-// the entry returns its failure value (NULL, 0 or FALSO).  Header only.
+// build C++ objects: no exception leaves the library.  Header only.
+//
+// An exception that reaches the guard (std::bad_alloc from a string, in
+// practice) is reported once, with the caller's location where the entry
+// has one, and the entry returns its failure value (NULL, 0 or FALSO).
 #ifndef ZUNDRA_GUARDA_H
 #define ZUNDRA_GUARDA_H
 

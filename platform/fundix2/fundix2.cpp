@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "qbassert.h"
+#include "comprueba.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ const char *nombre_unidad() {
 extern "C" {
 
 const char *subred_nombre_unidad(int32_t numero) {
-  if (numero != 0) error_interno("numero == 0", kUbicacion, __LINE__);
+  if (numero != 0) ZUNDRA_INFORMA(kUbicacion, "numero == 0");
   return nombre_unidad();
 }
 

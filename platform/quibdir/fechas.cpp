@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "comprueba.h"
 #include "guarda.h"
-#include "qbassert.h"
 #include "quibdir.h"
 
 #if defined(_WIN32)
@@ -28,12 +28,6 @@ constexpr int64_t kSegundosPorTick = 2;
 constexpr int64_t kUnixEnFiletime = 11644473600;
 constexpr int64_t kFiletimePorSegundo = 10000000;
 #endif
-
-bool presente(const char *nombre, int linea) {
-  if (nombre != nullptr) return true;
-  error_interno("(nombre) != NULL", kUbicacion, linea);
-  return false;
-}
 
 }  // namespace
 
@@ -132,7 +126,7 @@ bool pon_segundos(const char *nombre, int64_t segundos) {
 extern "C" {
 
 int32_t timefich_fecha_de_fichero(const char *nombre) {
-  if (!presente(nombre, __LINE__)) return 0;
+  if (!ZUNDRA_NO_NULO(kUbicacion, nombre)) return 0;
   return zundra_guarda::guarda<int32_t>(0, kUbicacion, __LINE__, [&] {
     int64_t segundos = 0;
     return segundos_de(nombre, segundos) ? timefich_fecha_de_time_t(segundos) : 0;
@@ -140,7 +134,7 @@ int32_t timefich_fecha_de_fichero(const char *nombre) {
 }
 
 qb_logico timefich_pon_fecha_de_fichero(const char *nombre, int32_t fecha) {
-  if (!presente(nombre, __LINE__)) return FALSO;
+  if (!ZUNDRA_NO_NULO(kUbicacion, nombre)) return FALSO;
   if (fecha <= 0) return FALSO;
   int64_t segundos = timefich_time_t_de_fecha(fecha);
   return zundra_guarda::guarda(FALSO, kUbicacion, __LINE__,

@@ -4,22 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "comprueba.h"
 #include "guarda.h"
-#include "qbassert.h"
 #include "quibdir.h"
 #include "quibstr.h"
 
 namespace {
 
 constexpr const char *kUbicacion = "quibdir";
-
-// Reports a NULL text where one is owed; true when the text is there.
-bool presente(const void *p, const char *texto, int linea) {
-  if (p != nullptr) return true;
-  error_interno(texto, kUbicacion, linea);
-  return false;
-}
-#define QUIBDIR_PRESENTE(p) presente((p), "(" #p ") != NULL", __LINE__)
 
 bool es_separador(char c) {
   return c == '\\' || c == '/';
@@ -80,7 +72,8 @@ char *copia(std::string_view v) {
 // for a NULL ruta.
 template <typename Elige>
 char *parte_propia(const char *ruta, int linea, Elige elige) {
-  if (!presente(ruta, "(ruta) != NULL", linea)) return cad_copia_cadena("");
+  if (!zundra_comprueba::comprueba(ruta != nullptr, "(ruta) != NULL", kUbicacion, linea))
+    return cad_copia_cadena("");
   return copia(elige(divide(ruta)));
 }
 
@@ -92,8 +85,8 @@ thread_local std::string base_del_hilo;
 extern "C" {
 
 qb_logico nomsfich_misma_extension(const char *ext1, const char *ext2) {
-  bool dados = QUIBDIR_PRESENTE(ext1);
-  dados = QUIBDIR_PRESENTE(ext2) && dados;
+  bool dados = ZUNDRA_NO_NULO(kUbicacion, ext1);
+  dados = ZUNDRA_NO_NULO(kUbicacion, ext2) && dados;
   if (!dados) return FALSO;
   std::string_view a = sin_punto(ext1), b = sin_punto(ext2);
   if (a.size() != b.size()) return FALSO;
@@ -104,12 +97,12 @@ qb_logico nomsfich_misma_extension(const char *ext1, const char *ext2) {
 }
 
 const char *nomsfich_extension_fichero(const char *nombre) {
-  if (!QUIBDIR_PRESENTE(nombre)) return "";
+  if (!ZUNDRA_NO_NULO(kUbicacion, nombre)) return "";
   return divide(nombre).extension.data();
 }
 
 const char *nomsfich_nombre_base_fichero(const char *nombre) {
-  if (!QUIBDIR_PRESENTE(nombre)) {
+  if (!ZUNDRA_NO_NULO(kUbicacion, nombre)) {
     base_del_hilo.clear();
     return base_del_hilo.c_str();
   }

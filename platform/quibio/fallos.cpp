@@ -36,9 +36,11 @@ std::string a_estrecho(const qb_wchar *texto) {
 
 }  // namespace quibio
 
+using quibio::kUbicacion;
+
 extern "C" void quibio_falla_en(const char *operacion, uint32_t n) {
   using quibio::Operacion;
-  if (!QUIBIO_NO_NULO(operacion)) return;
+  if (!ZUNDRA_NO_NULO(kUbicacion, operacion)) return;
   static const struct {
     const char *nombre;
     Operacion op;
@@ -53,6 +55,6 @@ extern "C" void quibio_falla_en(const char *operacion, uint32_t n) {
       return;
     }
   }
-  QUIBIO_COMPRUEBA(false,
-                   "(operacion) es \"write\", \"flush\", \"rename\", \"alloc\" o \"tmpfile\"");
+  ZUNDRA_INFORMA(kUbicacion,
+                 "(operacion) es \"write\", \"flush\", \"rename\", \"alloc\" o \"tmpfile\"");
 }

@@ -76,7 +76,7 @@ const char *ubicacion_de(const lc_fichero &f) {
 }
 
 void informa(const lc_fichero &f, const std::string &texto) {
-  error_interno(texto.c_str(), ubicacion_de(f), f.linea);
+  zundra_comprueba::informa(texto.c_str(), ubicacion_de(f), f.linea);
 }
 
 // Records the first failed step of a write.
@@ -106,11 +106,11 @@ bool lee_modo(const qb_wchar *modo, bool &lectura, bool &texto) {
 
 lc_fichero *abre(const qb_wchar *nombre, const qb_wchar *modo, const char *ubicacion, int linea) {
   if (nombre == nullptr) {
-    error_interno("(nombre) != NULL", ubicacion, linea);
+    zundra_comprueba::informa("(nombre) != NULL", ubicacion, linea);
     return nullptr;
   }
   if (modo == nullptr) {
-    error_interno("(modo) != NULL", ubicacion, linea);
+    zundra_comprueba::informa("(modo) != NULL", ubicacion, linea);
     return nullptr;
   }
   auto f = std::make_unique<lc_fichero>();
@@ -118,7 +118,7 @@ lc_fichero *abre(const qb_wchar *nombre, const qb_wchar *modo, const char *ubica
     std::string texto = "modo de apertura \"" + quibio::a_estrecho(modo) +
                         "\" no valido (rb, rt, w+b o w+t) para \"" + quibio::a_estrecho(nombre) +
                         "\"";
-    error_interno(texto.c_str(), ubicacion, linea);
+    zundra_comprueba::informa(texto.c_str(), ubicacion, linea);
     return nullptr;
   }
   f->nombre = quibio::a_estrecho(nombre);
@@ -350,6 +350,8 @@ qb_logico cierra_y_libera(lc_fichero *fichero, Cierre cierre) {
 
 }  // namespace
 
+using quibio::kUbicacion;
+
 extern "C" {
 
 lc_fichero *f_lc_fopen_u(const qb_wchar *nombre, const qb_wchar *modo, const char *ubicacion,
@@ -360,18 +362,18 @@ lc_fichero *f_lc_fopen_u(const qb_wchar *nombre, const qb_wchar *modo, const cha
 }
 
 qb_logico lc_fclose(lc_fichero *fichero) {
-  if (!QUIBIO_NO_NULO(fichero)) return FALSO;
+  if (!ZUNDRA_NO_NULO(kUbicacion, fichero)) return FALSO;
   return cierra_y_libera(fichero, cierra);
 }
 
 qb_logico lc_fclose_al_final(lc_fichero *fichero) {
-  if (!QUIBIO_NO_NULO(fichero)) return FALSO;
+  if (!ZUNDRA_NO_NULO(kUbicacion, fichero)) return FALSO;
   return cierra_y_libera(fichero, cierra_al_final);
 }
 
 void lc_nousar_quedan_sin_leer(lc_fichero *fichero, uint64_t num, const char *desde) {
-  if (!QUIBIO_NO_NULO(fichero)) return;
-  if (!QUIBIO_COMPRUEBA(fichero->lectura, "lc_es_lectura(fichero)")) return;
+  if (!ZUNDRA_NO_NULO(kUbicacion, fichero)) return;
+  if (!ZUNDRA_COMPRUEBA_TEXTO(kUbicacion, fichero->lectura, "lc_es_lectura(fichero)")) return;
   fichero->sin_leer = num;
   zundra_guarda::guarda_sin_valor(ubicacion_de(*fichero), fichero->linea, [&] {
     fichero->desde.clear();
@@ -380,19 +382,20 @@ void lc_nousar_quedan_sin_leer(lc_fichero *fichero, uint64_t num, const char *de
 }
 
 uint32_t lc_fread(lc_fichero *fichero, void *destino, uint32_t num) {
-  if (!QUIBIO_NO_NULO(fichero)) return 0;
-  if (!QUIBIO_COMPRUEBA(fichero->lectura, "lc_es_lectura(fichero)")) return 0;
+  if (!ZUNDRA_NO_NULO(kUbicacion, fichero)) return 0;
+  if (!ZUNDRA_COMPRUEBA_TEXTO(kUbicacion, fichero->lectura, "lc_es_lectura(fichero)")) return 0;
   if (num == 0) return 0;
-  if (!QUIBIO_NO_NULO(destino)) return 0;
+  if (!ZUNDRA_NO_NULO(kUbicacion, destino)) return 0;
   uint8_t *d = static_cast<uint8_t *>(destino);
   return static_cast<uint32_t>(fichero->texto ? lee_texto(*fichero, d, num)
                                               : lee_binario(*fichero, d, num));
 }
 
 qb_logico lc_fwrite(lc_fichero *fichero, const void *origen, uint32_t num) {
-  if (!QUIBIO_NO_NULO(fichero)) return FALSO;
-  if (!QUIBIO_COMPRUEBA(!fichero->lectura, "!lc_es_lectura(fichero)")) return FALSO;
-  if (num > 0 && !QUIBIO_NO_NULO(origen)) {
+  if (!ZUNDRA_NO_NULO(kUbicacion, fichero)) return FALSO;
+  if (!ZUNDRA_COMPRUEBA_TEXTO(kUbicacion, !fichero->lectura, "!lc_es_lectura(fichero)"))
+    return FALSO;
+  if (num > 0 && !ZUNDRA_NO_NULO(kUbicacion, origen)) {
     fichero->marcado = true;  // what was meant to be written is lost: keep the old file
     return FALSO;
   }
@@ -410,22 +413,22 @@ qb_logico lc_fwrite(lc_fichero *fichero, const void *origen, uint32_t num) {
 }
 
 qb_logico lc_es_lectura(const lc_fichero *fichero) {
-  if (!QUIBIO_NO_NULO(fichero)) return FALSO;
+  if (!ZUNDRA_NO_NULO(kUbicacion, fichero)) return FALSO;
   return fichero->lectura ? CIERTO : FALSO;
 }
 
 uint64_t lc_bytes_restantes(lc_fichero *fichero) {
-  if (!QUIBIO_NO_NULO(fichero)) return 0;
+  if (!ZUNDRA_NO_NULO(kUbicacion, fichero)) return 0;
   return fichero->lectura ? restantes(*fichero) : 0;
 }
 
 qb_logico lc_hay_error(const lc_fichero *fichero) {
-  if (!QUIBIO_NO_NULO(fichero)) return FALSO;
+  if (!ZUNDRA_NO_NULO(kUbicacion, fichero)) return FALSO;
   return fichero->error || fichero->marcado ? CIERTO : FALSO;
 }
 
 void lc_marca_fallo(lc_fichero *fichero) {
-  if (!QUIBIO_NO_NULO(fichero)) return;
+  if (!ZUNDRA_NO_NULO(kUbicacion, fichero)) return;
   fichero->marcado = true;
 }
 

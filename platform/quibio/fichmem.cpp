@@ -51,6 +51,8 @@ bool reserva(fichmem *fm, uint32_t minimo) {
 
 }  // namespace
 
+using quibio::kUbicacion;
+
 extern "C" {
 
 fichmem *fichmem_crea(void) {
@@ -62,7 +64,7 @@ fichmem *fichmem_crea(void) {
 }
 
 fichmem *fichmem_crea_de_bytes(const void *datos, uint32_t num) {
-  if (num > 0 && !QUIBIO_NO_NULO(datos)) return nullptr;
+  if (num > 0 && !ZUNDRA_NO_NULO(kUbicacion, datos)) return nullptr;
   fichmem *fm = fichmem_crea();
   if (fm == nullptr) return nullptr;
   if (num > 0) {
@@ -77,10 +79,10 @@ fichmem *fichmem_crea_de_bytes(const void *datos, uint32_t num) {
 }
 
 qb_logico fichmem_escribe(fichmem *fm, const void *datos, uint32_t num) {
-  if (!QUIBIO_NO_NULO(fm)) return FALSO;
+  if (!ZUNDRA_NO_NULO(kUbicacion, fm)) return FALSO;
   if (fm == &fallido_comun) return FALSO;
   if (num == 0) return CIERTO;
-  if (!QUIBIO_NO_NULO(datos)) return FALSO;
+  if (!ZUNDRA_NO_NULO(kUbicacion, datos)) return FALSO;
   if (num > UINT32_MAX - fm->longitud) return FALSO;  // the length would not fit
   if (!reserva(fm, fm->longitud + num)) return FALSO;
   std::memcpy(fm->datos + fm->longitud, datos, num);
@@ -89,17 +91,17 @@ qb_logico fichmem_escribe(fichmem *fm, const void *datos, uint32_t num) {
 }
 
 const uint8_t *fichmem_datos(const fichmem *fm) {
-  if (!QUIBIO_NO_NULO(fm)) return nullptr;
+  if (!ZUNDRA_NO_NULO(kUbicacion, fm)) return nullptr;
   return fm->datos != nullptr ? fm->datos : kVacio;
 }
 
 uint32_t fichmem_longitud(const fichmem *fm) {
-  if (!QUIBIO_NO_NULO(fm)) return 0;
+  if (!ZUNDRA_NO_NULO(kUbicacion, fm)) return 0;
   return fm->longitud;
 }
 
 void fichmem_destruye(fichmem **fm) {
-  if (!QUIBIO_NO_NULO(fm)) return;
+  if (!ZUNDRA_NO_NULO(kUbicacion, fm)) return;
   if (*fm == nullptr) return;
   if (*fm == &fallido_comun) {
     *fm = nullptr;
@@ -112,8 +114,8 @@ void fichmem_destruye(fichmem **fm) {
 }
 
 qb_logico fichmem_sonIguales(const fichmem *a, const fichmem *b) {
-  bool bien_a = QUIBIO_NO_NULO(a);
-  bool bien_b = QUIBIO_NO_NULO(b);
+  bool bien_a = ZUNDRA_NO_NULO(kUbicacion, a);
+  bool bien_b = ZUNDRA_NO_NULO(kUbicacion, b);
   if (!bien_a || !bien_b) return FALSO;
   if (a->fallido || b->fallido) return FALSO;
   if (a->longitud != b->longitud) return FALSO;
@@ -122,23 +124,23 @@ qb_logico fichmem_sonIguales(const fichmem *a, const fichmem *b) {
 }
 
 uint32_t fichmem_calcula_crc32(const fichmem *fm) {
-  if (!QUIBIO_NO_NULO(fm)) return 0;
+  if (!ZUNDRA_NO_NULO(kUbicacion, fm)) return 0;
   return quibio::crc32::calcula(0, fm->datos != nullptr ? fm->datos : kVacio, fm->longitud);
 }
 
 uint32_t quibio_crc32(uint32_t crc, const void *datos, uint32_t num) {
   if (datos == nullptr) {
     // zlib's crc32(crc, NULL, 0) gives the initial value, 0.
-    if (num > 0) QUIBIO_NO_NULO(datos);
+    if (num > 0) ZUNDRA_NO_NULO(kUbicacion, datos);
     return 0;
   }
   return quibio::crc32::calcula(crc, datos, num);
 }
 
 uint8_t *fichmem_nousar_reserva(fichmem *fm, uint32_t capacidad) {
-  if (!QUIBIO_NO_NULO(fm)) return nullptr;
+  if (!ZUNDRA_NO_NULO(kUbicacion, fm)) return nullptr;
   if (fm == &fallido_comun) return nullptr;
-  if (!QUIBIO_COMPRUEBA(capacidad > 0, "capacidad > 0")) return nullptr;
+  if (!ZUNDRA_COMPRUEBA(kUbicacion, capacidad > 0)) return nullptr;
   if (capacidad <= fm->capacidad) return fm->datos;
   if (quibio::debe_fallar(quibio::Operacion::reserva)) return nullptr;
   void *p = std::realloc(fm->datos, capacidad);
@@ -149,8 +151,9 @@ uint8_t *fichmem_nousar_reserva(fichmem *fm, uint32_t capacidad) {
 }
 
 qb_logico fichmem_nousar_fija_longitud(fichmem *fm, uint32_t longitud) {
-  if (!QUIBIO_NO_NULO(fm)) return FALSO;
-  if (!QUIBIO_COMPRUEBA(longitud <= fm->capacidad, "longitud <= capacidad")) return FALSO;
+  if (!ZUNDRA_NO_NULO(kUbicacion, fm)) return FALSO;
+  if (!ZUNDRA_COMPRUEBA_TEXTO(kUbicacion, longitud <= fm->capacidad, "longitud <= capacidad"))
+    return FALSO;
   fm->longitud = longitud;
   return CIERTO;
 }
@@ -163,7 +166,7 @@ fichmem *fichmem_nousar_crea_fallido(void) {
 }
 
 qb_logico fichmem_fallido(const fichmem *fm) {
-  if (!QUIBIO_NO_NULO(fm)) return FALSO;
+  if (!ZUNDRA_NO_NULO(kUbicacion, fm)) return FALSO;
   return fm->fallido ? CIERTO : FALSO;
 }
 

@@ -7,18 +7,13 @@
 #include <cstdint>
 #include <string>
 
-#include "qbassert.h"
+#include "comprueba.h"
 #include "qbtipos.h"
 
 namespace quibio {
 
 // Location text of the reports about bad arguments to quibio itself.
 constexpr const char *kUbicacion = "quibio";
-
-inline bool comprueba(bool cumple, const char *texto, int linea) {
-  if (!cumple) error_interno(texto, kUbicacion, linea);
-  return cumple;
-}
 
 // The steps that quibio_falla_en can make fail.
 enum class Operacion { escritura, vaciado, renombrado, reserva, sin_anonimo };
@@ -32,9 +27,5 @@ bool debe_fallar(Operacion op);
 std::string a_estrecho(const qb_wchar *texto);
 
 }  // namespace quibio
-
-#define QUIBIO_COMPRUEBA(cond, texto) \
-  (::quibio::comprueba(static_cast<bool>(cond), (texto), __LINE__))
-#define QUIBIO_NO_NULO(p) QUIBIO_COMPRUEBA((p) != nullptr, "(" #p ") != NULL")
 
 #endif

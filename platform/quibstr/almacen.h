@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "qbassert.h"
+#include "comprueba.h"
 #include "qbtipos.h"
 
 namespace quibstr {
@@ -43,15 +43,6 @@ struct Cabecera {
   uint32_t magia;      // kMagiaEstrecha or kMagiaAncha
 };
 static_assert(sizeof(Cabecera) == 16, "the text starts 16 bytes into the block");
-
-// Reports a failed check at linea; always false, so it can end a test.
-inline bool informa(const char *texto, int linea) {
-  error_interno(texto, kUbicacion, linea);
-  return false;
-}
-
-// True when p is not NULL; otherwise reports "(p) != NULL".
-#define QUIBSTR_NO_NULO(p) ((p) != nullptr || ::quibstr::informa("(" #p ") != NULL", __LINE__))
 
 // The traits of one kind of owned string: its unit, tag and live count.
 template <typename T>
@@ -136,7 +127,7 @@ template <typename T>
 inline T *crea(const T *texto, uint32_t n, uint32_t capacidad) {
   T *s = reserva_bloque<T>(std::max(n, capacidad));
   if (s == nullptr) {
-    informa("memoria suficiente para la cadena", __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la cadena");
     return nullptr;
   }
   if (n > 0) std::memcpy(s, texto, n * sizeof(T));
@@ -164,7 +155,7 @@ inline bool anyade(T **variable, const T *texto, uint32_t n) {
     h->longitud = lon;
   }
   if (n == 0) return true;
-  if (n > kMaxUnidades - lon) return informa("longitud de la cadena <= maxima", __LINE__);
+  if (n > kMaxUnidades - lon) return ZUNDRA_INFORMA(kUbicacion, "longitud de la cadena <= maxima");
   uint32_t total = lon + n;
   if (total <= h->capacidad) {
     std::memmove(s + lon, texto, n * sizeof(T));
@@ -177,7 +168,7 @@ inline bool anyade(T **variable, const T *texto, uint32_t n) {
       std::min<uint64_t>(std::max<uint64_t>({doble, total, kCapacidadMinima}), kMaxUnidades));
   T *t = reserva_bloque<T>(deseada);
   if (t == nullptr) t = reserva_bloque<T>(total);
-  if (t == nullptr) return informa("memoria suficiente para la cadena", __LINE__);
+  if (t == nullptr) return ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la cadena");
   std::memcpy(t, s, lon * sizeof(T));
   std::memcpy(t + lon, texto, n * sizeof(T));
   t[total] = 0;
@@ -193,8 +184,9 @@ template <typename T>
 inline void destruye(T **variable, const char *ubicacion, int linea) {
   T *s = *variable;
   if (!es_propia(s)) {
-    error_interno(sizeof(T) == 1 ? "cadena propia de quibstr" : "cadena ancha propia de quibstr",
-                  ubicacion, linea);
+    zundra_comprueba::informa(
+        sizeof(T) == 1 ? "cadena propia de quibstr" : "cadena ancha propia de quibstr", ubicacion,
+        linea);
     return;
   }
   libera_bloque(s);

@@ -30,9 +30,11 @@ inline unsigned char minuscula(unsigned char c) {
 
 // True when *variable holds an owned narrow string; reports otherwise.
 bool variable_valida(char **variable, int linea) {
-  if (variable == nullptr) return informa("(cadena) != NULL", linea);
-  if (*variable == nullptr) return informa("(*cadena) != NULL", linea);
-  if (!es_propia(*variable)) return informa("cadena propia de quibstr", linea);
+  if (variable == nullptr) return zundra_comprueba::informa("(cadena) != NULL", kUbicacion, linea);
+  if (*variable == nullptr)
+    return zundra_comprueba::informa("(*cadena) != NULL", kUbicacion, linea);
+  if (!es_propia(*variable))
+    return zundra_comprueba::informa("cadena propia de quibstr", kUbicacion, linea);
   return true;
 }
 
@@ -40,7 +42,7 @@ bool variable_valida(char **variable, int linea) {
 // new string.
 void concatena(char **variable, const char *texto, uint32_t n, int linea) {
   if (variable == nullptr) {
-    informa("(cadena) != NULL", linea);
+    zundra_comprueba::informa("(cadena) != NULL", kUbicacion, linea);
     return;
   }
   if (*variable == nullptr) {
@@ -48,7 +50,7 @@ void concatena(char **variable, const char *texto, uint32_t n, int linea) {
     return;
   }
   if (!es_propia(*variable)) {
-    informa("cadena propia de quibstr", linea);
+    zundra_comprueba::informa("cadena propia de quibstr", kUbicacion, linea);
     return;
   }
   anyade(variable, texto, n);
@@ -85,13 +87,13 @@ using namespace quibstr;
 extern "C" {
 
 char *cad_copia_cadena(const char *texto) {
-  if (!QUIBSTR_NO_NULO(texto)) return crea("", 0, 0);
+  if (!ZUNDRA_NO_NULO(kUbicacion, texto)) return crea("", 0, 0);
   uint32_t n = longitud(texto);
   return crea(texto, n, n);
 }
 
 void cad_concatena(char **cadena, const char *texto) {
-  if (!QUIBSTR_NO_NULO(texto)) return;
+  if (!ZUNDRA_NO_NULO(kUbicacion, texto)) return;
   concatena(cadena, texto, longitud(texto), __LINE__);
 }
 
@@ -100,19 +102,19 @@ char *cad_crea_vacia(uint32_t capacidad) {
 }
 
 void cad_concatena_n(char **cadena, const char *texto, uint32_t num) {
-  if (num > 0 && !QUIBSTR_NO_NULO(texto)) return;
+  if (num > 0 && !ZUNDRA_NO_NULO(kUbicacion, texto)) return;
   concatena(cadena, texto, num > 0 ? longitud_hasta(texto, num) : 0, __LINE__);
 }
 
 char *cad_subcadena_inicial(const char *texto, uint32_t num) {
-  if (!QUIBSTR_NO_NULO(texto)) return crea("", 0, 0);
+  if (!ZUNDRA_NO_NULO(kUbicacion, texto)) return crea("", 0, 0);
   uint32_t n = longitud_hasta(texto, num);
   return crea(texto, n, n);
 }
 
 qb_logico cad_es_subcadena_inicial(const char *texto, const char *inicio) {
-  bool ok = QUIBSTR_NO_NULO(texto);
-  ok = QUIBSTR_NO_NULO(inicio) && ok;
+  bool ok = ZUNDRA_NO_NULO(kUbicacion, texto);
+  ok = ZUNDRA_NO_NULO(kUbicacion, inicio) && ok;
   if (!ok) return (inicio == nullptr || *inicio == '\0') ? CIERTO : FALSO;
   for (; *inicio != '\0'; ++texto, ++inicio) {
     if (*texto != *inicio) return FALSO;
@@ -121,15 +123,15 @@ qb_logico cad_es_subcadena_inicial(const char *texto, const char *inicio) {
 }
 
 qb_logico cad_es_subcadena_final(const char *texto, const char *final) {
-  bool ok = QUIBSTR_NO_NULO(texto);
-  ok = QUIBSTR_NO_NULO(final) && ok;
+  bool ok = ZUNDRA_NO_NULO(kUbicacion, texto);
+  ok = ZUNDRA_NO_NULO(kUbicacion, final) && ok;
   if (!ok) return (final == nullptr || *final == '\0') ? CIERTO : FALSO;
   size_t lt = std::strlen(texto), lf = std::strlen(final);
   return (lf <= lt && std::memcmp(texto + lt - lf, final, lf) == 0) ? CIERTO : FALSO;
 }
 
 void cad_suprime_subcadena_final(char **cadena, const char *final) {
-  if (!variable_valida(cadena, __LINE__) || !QUIBSTR_NO_NULO(final)) return;
+  if (!variable_valida(cadena, __LINE__) || !ZUNDRA_NO_NULO(kUbicacion, final)) return;
   char *s = *cadena;
   size_t lt = std::strlen(s), lf = std::strlen(final);
   if (lf <= lt && std::memcmp(s + lt - lf, final, lf) == 0) {
@@ -139,15 +141,15 @@ void cad_suprime_subcadena_final(char **cadena, const char *final) {
 }
 
 qb_logico cad_cadenas_iguales(const char *a, const char *b) {
-  bool ok = QUIBSTR_NO_NULO(a);
-  ok = QUIBSTR_NO_NULO(b) && ok;
+  bool ok = ZUNDRA_NO_NULO(kUbicacion, a);
+  ok = ZUNDRA_NO_NULO(kUbicacion, b) && ok;
   if (!ok) return std::strcmp(a ? a : "", b ? b : "") == 0 ? CIERTO : FALSO;
   return std::strcmp(a, b) == 0 ? CIERTO : FALSO;
 }
 
 qb_logico cad_cadenas_iguales_may_o_min(const char *a, const char *b) {
-  bool ok = QUIBSTR_NO_NULO(a);
-  ok = QUIBSTR_NO_NULO(b) && ok;
+  bool ok = ZUNDRA_NO_NULO(kUbicacion, a);
+  ok = ZUNDRA_NO_NULO(kUbicacion, b) && ok;
   if (!ok) {
     a = a ? a : "";
     b = b ? b : "";
@@ -161,8 +163,8 @@ qb_logico cad_cadenas_iguales_may_o_min(const char *a, const char *b) {
 }
 
 int cad_cadenas_compara(const char *a, const char *b) {
-  bool ok = QUIBSTR_NO_NULO(a);
-  ok = QUIBSTR_NO_NULO(b) && ok;
+  bool ok = ZUNDRA_NO_NULO(kUbicacion, a);
+  ok = ZUNDRA_NO_NULO(kUbicacion, b) && ok;
   if (!ok) {
     a = a ? a : "";
     b = b ? b : "";
@@ -179,19 +181,19 @@ int cad_cadenas_compara(const char *a, const char *b) {
 }
 
 void cad_convertir_a_mayusculas(char *texto) {
-  if (!QUIBSTR_NO_NULO(texto)) return;
+  if (!ZUNDRA_NO_NULO(kUbicacion, texto)) return;
   for (; *texto != '\0'; ++texto) {
     if (*texto >= 'a' && *texto <= 'z') *texto = static_cast<char>(*texto - 'a' + 'A');
   }
 }
 
 uint32_t cad_longitud_cadena(const char *texto) {
-  if (!QUIBSTR_NO_NULO(texto)) return 0;
+  if (!ZUNDRA_NO_NULO(kUbicacion, texto)) return 0;
   return longitud(texto);
 }
 
 char *nousar_formatea(const char *formato, ...) {
-  if (!QUIBSTR_NO_NULO(formato)) return crea("", 0, 0);
+  if (!ZUNDRA_NO_NULO(kUbicacion, formato)) return crea("", 0, 0);
   va_list args, copia;
   va_start(args, formato);
   va_copy(copia, args);
@@ -200,7 +202,7 @@ char *nousar_formatea(const char *formato, ...) {
   va_end(args);
   char *s = nullptr;
   if (n < 0 || static_cast<unsigned>(n) > kMaxUnidades) {
-    informa("formato aceptado por vsnprintf", __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "formato aceptado por vsnprintf");
     s = crea("", 0, 0);
   } else if (static_cast<size_t>(n) < sizeof local) {
     // A %c of 0 puts a NUL in the text: the string ends there.
@@ -217,14 +219,14 @@ char *nousar_formatea(const char *formato, ...) {
 }
 
 uint32_t quibstr_lista_de_subcadenas(const char *texto, const char *separador, char ***lista) {
-  if (!QUIBSTR_NO_NULO(lista)) return 0;
+  if (!ZUNDRA_NO_NULO(kUbicacion, lista)) return 0;
   *lista = nullptr;
-  bool ok = QUIBSTR_NO_NULO(texto);
-  ok = QUIBSTR_NO_NULO(separador) && ok;
+  bool ok = ZUNDRA_NO_NULO(kUbicacion, texto);
+  ok = ZUNDRA_NO_NULO(kUbicacion, separador) && ok;
   if (!ok) return 0;
   size_t ls = std::strlen(separador);
   if (ls == 0) {
-    informa("separador no vacio", __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "separador no vacio");
     return 0;
   }
   uint64_t num = 1;
@@ -239,7 +241,7 @@ uint32_t quibstr_lista_de_subcadenas(const char *texto, const char *separador, c
     h = static_cast<CabeceraLista *>(std::malloc(static_cast<size_t>(bytes)));
   }
   if (h == nullptr) {
-    informa("memoria suficiente para la lista", __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la lista");
     return 0;
   }
   h->magia = kMagiaLista;
@@ -262,29 +264,29 @@ uint32_t quibstr_lista_de_subcadenas(const char *texto, const char *separador, c
 }
 
 void quibstr_destruyeListaCadenas(uint32_t num, char ***lista) {
-  if (!QUIBSTR_NO_NULO(lista)) return;
+  if (!ZUNDRA_NO_NULO(kUbicacion, lista)) return;
   char **piezas = *lista;
   if (piezas == nullptr) {
-    if (num != 0) informa("(*lista) != NULL", __LINE__);
+    if (num != 0) ZUNDRA_INFORMA(kUbicacion, "(*lista) != NULL");
     return;
   }
   CabeceraLista *h = cabecera_lista(piezas);
   if (h->magia != kMagiaLista) {
-    informa("lista propia de quibstr", __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "lista propia de quibstr");
     return;
   }
-  if (num != h->num) informa("num == numero de subcadenas de la lista", __LINE__);
+  if (num != h->num) ZUNDRA_INFORMA(kUbicacion, "num == numero de subcadenas de la lista");
   libera_piezas(piezas, h->num);
   *lista = nullptr;
 }
 
 void quibstr_destruye(char **cadena) {
-  if (!QUIBSTR_NO_NULO(cadena) || !QUIBSTR_NO_NULO(*cadena)) return;
+  if (!ZUNDRA_NO_NULO(kUbicacion, cadena) || !ZUNDRA_NO_NULO(kUbicacion, *cadena)) return;
   destruye(cadena, kUbicacion, __LINE__);
 }
 
 void quibstr_destruye_opcional(char **cadena) {
-  if (!QUIBSTR_NO_NULO(cadena) || *cadena == nullptr) return;
+  if (!ZUNDRA_NO_NULO(kUbicacion, cadena) || *cadena == nullptr) return;
   destruye(cadena, kUbicacion, __LINE__);
 }
 

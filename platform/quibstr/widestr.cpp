@@ -68,7 +68,7 @@ void ensancha(const char *p, uint32_t n, Salida &out) {
   if (n > 128) {
     w = static_cast<qb_wchar *>(std::malloc(n * sizeof(qb_wchar)));
     if (w == nullptr) {
-      informa("memoria suficiente para la cadena", __LINE__);
+      ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la cadena");
       return;
     }
   }
@@ -83,7 +83,7 @@ void numero(Salida &out, const char *spec, V valor) {
   char local[128];
   int n = std::snprintf(local, sizeof local, spec, valor);
   if (n < 0) {
-    informa("conversion aceptada por snprintf", __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "conversion aceptada por snprintf");
     return;
   }
   if (static_cast<size_t>(n) < sizeof local) {
@@ -92,7 +92,7 @@ void numero(Salida &out, const char *spec, V valor) {
   }
   char *grande = static_cast<char *>(std::malloc(static_cast<size_t>(n) + 1));
   if (grande == nullptr) {
-    informa("memoria suficiente para la cadena", __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la cadena");
     return;
   }
   std::snprintf(grande, static_cast<size_t>(n) + 1, spec, valor);
@@ -348,11 +348,11 @@ void formatea(Salida &out, const qb_wchar *formato, va_list &args) {
 
 bool variable_ancha_valida(qb_wchar **cadena, const char *ubicacion, int linea) {
   if (cadena == nullptr) {
-    error_interno("(cadena) != NULL", ubicacion, linea);
+    zundra_comprueba::informa("(cadena) != NULL", ubicacion, linea);
     return false;
   }
   if (*cadena == nullptr) {
-    error_interno("(*cadena) != NULL", ubicacion, linea);
+    zundra_comprueba::informa("(*cadena) != NULL", ubicacion, linea);
     return false;
   }
   return true;
@@ -366,7 +366,7 @@ using namespace quibstr;
 extern "C" {
 
 qb_wchar *copiaforu_nousar_formatea(const qb_wchar *formato, ...) {
-  if (!QUIBSTR_NO_NULO(formato)) return crea(kVacia, 0, 0);
+  if (!ZUNDRA_NO_NULO(kUbicacion, formato)) return crea(kVacia, 0, 0);
   Salida out(longitud(formato));
   va_list args;
   va_start(args, formato);
@@ -376,39 +376,39 @@ qb_wchar *copiaforu_nousar_formatea(const qb_wchar *formato, ...) {
 }
 
 qb_wchar *widestr_copia(const qb_wchar *texto) {
-  if (!QUIBSTR_NO_NULO(texto)) return crea(kVacia, 0, 0);
+  if (!ZUNDRA_NO_NULO(kUbicacion, texto)) return crea(kVacia, 0, 0);
   uint32_t n = longitud(texto);
   return crea(texto, n, n);
 }
 
 qb_wchar *widestr_copia_n(const qb_wchar *texto, uint32_t num) {
-  if (!QUIBSTR_NO_NULO(texto)) return crea(kVacia, 0, 0);
+  if (!ZUNDRA_NO_NULO(kUbicacion, texto)) return crea(kVacia, 0, 0);
   uint32_t n = longitud_hasta(texto, num);
   return crea(texto, n, n);
 }
 
 void widestr_concatena_n(qb_wchar **cadena, const qb_wchar *texto, uint32_t num) {
-  if (!QUIBSTR_NO_NULO(cadena)) return;
-  if (num > 0 && !QUIBSTR_NO_NULO(texto)) return;
+  if (!ZUNDRA_NO_NULO(kUbicacion, cadena)) return;
+  if (num > 0 && !ZUNDRA_NO_NULO(kUbicacion, texto)) return;
   uint32_t n = num > 0 ? longitud_hasta(texto, num) : 0;
   if (*cadena == nullptr) {
     *cadena = crea(n > 0 ? texto : kVacia, n, n);
   } else if (!es_propia(*cadena)) {
-    informa("cadena ancha propia de quibstr", __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "cadena ancha propia de quibstr");
   } else {
     anyade(cadena, texto, n);
   }
 }
 
 uint32_t widestr_longitud(const qb_wchar *texto) {
-  if (!QUIBSTR_NO_NULO(texto)) return 0;
+  if (!ZUNDRA_NO_NULO(kUbicacion, texto)) return 0;
   return longitud(texto);
 }
 
 qb_logico widestr_nousar_cadenas_iguales(const qb_wchar *a, const qb_wchar *b,
                                          const char *ubicacion, int linea) {
-  if (a == nullptr) error_interno("(a) != NULL", ubicacion, linea);
-  if (b == nullptr) error_interno("(b) != NULL", ubicacion, linea);
+  if (a == nullptr) zundra_comprueba::informa("(a) != NULL", ubicacion, linea);
+  if (b == nullptr) zundra_comprueba::informa("(b) != NULL", ubicacion, linea);
   if (a == nullptr) a = kVacia;
   if (b == nullptr) b = kVacia;
   for (; *a == *b; ++a, ++b) {
@@ -424,7 +424,7 @@ void widestr_nousar_destruye(qb_wchar **cadena, const char *ubicacion, int linea
 
 void widestr_nousar_destruye_opcional(qb_wchar **cadena, const char *ubicacion, int linea) {
   if (cadena == nullptr) {
-    error_interno("(cadena) != NULL", ubicacion, linea);
+    zundra_comprueba::informa("(cadena) != NULL", ubicacion, linea);
     return;
   }
   if (*cadena != nullptr) destruye(cadena, ubicacion, linea);

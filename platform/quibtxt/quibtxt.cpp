@@ -13,9 +13,9 @@
 #include <new>
 #include <string>
 
+#include "comprueba.h"
 #include "guarda.h"
 #include "nombre_ruta.h"
-#include "qbassert.h"
 
 namespace {
 
@@ -113,13 +113,6 @@ void fin_de_linea(ctxt_escritor *e) {
   e->linea_abierta = false;
 }
 
-bool comprueba(bool cumple, const char *texto, int linea) {
-  if (!cumple) error_interno(texto, kUbicacion, linea);
-  return cumple;
-}
-
-#define COMPRUEBA(cond, texto) comprueba((cond), (texto), __LINE__)
-
 ctxt_escritor *nuevo(qb_logico fin_crlf, size_t capacidad) {
   auto *e = new (std::nothrow) ctxt_escritor{};
   if (e == nullptr) return nullptr;
@@ -147,7 +140,7 @@ ctxt_escritor *crea_en_fichero(const char *nombre, qb_logico fin_crlf) {
   std::string ruta = nombre;
   if (const char *no_vale = ruta.empty() ? nullptr : zundra_ruta::a_sistema(ruta)) {
     std::string texto = std::string("fopen(\"") + nombre + "\", \"wb\") != NULL: " + no_vale;
-    error_interno(texto.c_str(), kUbicacion, __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, texto.c_str());
     return nullptr;
   }
   FILE *f = std::fopen(ruta.c_str(), "wb");
@@ -156,7 +149,7 @@ ctxt_escritor *crea_en_fichero(const char *nombre, qb_logico fin_crlf) {
     const int motivo = errno;
     std::string texto =
         std::string("fopen(\"") + nombre + "\", \"wb\") != NULL: " + std::strerror(motivo);
-    error_interno(texto.c_str(), kUbicacion, __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, texto.c_str());
     return nullptr;
   }
   std::setvbuf(f, nullptr, _IONBF, 0);
@@ -166,7 +159,7 @@ ctxt_escritor *crea_en_fichero(const char *nombre, qb_logico fin_crlf) {
   if (copia == nullptr) {
     if (e != nullptr) libera(e);
     std::fclose(f);
-    error_interno("memoria suficiente para el escritor", kUbicacion, __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para el escritor");
     return nullptr;
   }
   std::memcpy(copia, nombre, largo + 1);
@@ -180,20 +173,19 @@ ctxt_escritor *crea_en_fichero(const char *nombre, qb_logico fin_crlf) {
 extern "C" {
 
 ctxt_escritor *ctxt_crea_en_fichero(const char *nombre, qb_logico fin_crlf) {
-  if (!COMPRUEBA(nombre != nullptr, "(nombre) != NULL")) return nullptr;
+  if (!ZUNDRA_NO_NULO(kUbicacion, nombre)) return nullptr;
   return zundra_guarda::guarda<ctxt_escritor *>(nullptr, kUbicacion, __LINE__,
                                                 [&] { return crea_en_fichero(nombre, fin_crlf); });
 }
 
 ctxt_escritor *ctxt_crea_en_memoria(qb_logico fin_crlf) {
   ctxt_escritor *e = nuevo(fin_crlf, kInicialMemoria);
-  if (e == nullptr) error_interno("memoria suficiente para el escritor", kUbicacion, __LINE__);
+  if (e == nullptr) ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para el escritor");
   return e;
 }
 
 void ctxt_escr_string(const char *texto, ctxt_escritor *escritor) {
-  if (!COMPRUEBA(escritor != nullptr, "(escritor) != NULL") ||
-      !COMPRUEBA(texto != nullptr, "(texto) != NULL")) {
+  if (!ZUNDRA_NO_NULO(kUbicacion, escritor) || !ZUNDRA_NO_NULO(kUbicacion, texto)) {
     return;
   }
   escribe(escritor, texto, std::strlen(texto));
@@ -201,8 +193,7 @@ void ctxt_escr_string(const char *texto, ctxt_escritor *escritor) {
 }
 
 void ctxt_escr_string_sin_salto_de_linea(const char *texto, ctxt_escritor *escritor) {
-  if (!COMPRUEBA(escritor != nullptr, "(escritor) != NULL") ||
-      !COMPRUEBA(texto != nullptr, "(texto) != NULL")) {
+  if (!ZUNDRA_NO_NULO(kUbicacion, escritor) || !ZUNDRA_NO_NULO(kUbicacion, texto)) {
     return;
   }
   escribe(escritor, texto, std::strlen(texto));
@@ -210,18 +201,18 @@ void ctxt_escr_string_sin_salto_de_linea(const char *texto, ctxt_escritor *escri
 }
 
 void ctxt_escr_fin_linea(ctxt_escritor *escritor) {
-  if (!COMPRUEBA(escritor != nullptr, "(escritor) != NULL")) return;
+  if (!ZUNDRA_NO_NULO(kUbicacion, escritor)) return;
   fin_de_linea(escritor);
 }
 
 qb_logico ctxt_linea_abierta(const ctxt_escritor *escritor) {
-  if (!COMPRUEBA(escritor != nullptr, "(escritor) != NULL")) return FALSO;
+  if (!ZUNDRA_NO_NULO(kUbicacion, escritor)) return FALSO;
   return escritor->linea_abierta ? CIERTO : FALSO;
 }
 
 const char *ctxt_texto_memoria(const ctxt_escritor *escritor, uint32_t *longitud) {
   if (longitud != nullptr) *longitud = 0;
-  if (!COMPRUEBA(escritor != nullptr, "(escritor) != NULL")) return nullptr;
+  if (!ZUNDRA_NO_NULO(kUbicacion, escritor)) return nullptr;
   if (escritor->fichero != nullptr) return nullptr;
   // The buffer always has room for the NUL (crece keeps one byte spare).
   escritor->datos[escritor->usados] = '\0';
@@ -230,13 +221,12 @@ const char *ctxt_texto_memoria(const ctxt_escritor *escritor, uint32_t *longitud
 }
 
 qb_logico ctxt_sin_error(const ctxt_escritor *escritor) {
-  if (!COMPRUEBA(escritor != nullptr, "(escritor) != NULL")) return FALSO;
+  if (!ZUNDRA_NO_NULO(kUbicacion, escritor)) return FALSO;
   return escritor->error ? FALSO : CIERTO;
 }
 
 qb_logico ctxt_cierra(ctxt_escritor **escritor) {
-  if (!COMPRUEBA(escritor != nullptr, "(escritor) != NULL") ||
-      !COMPRUEBA(*escritor != nullptr, "(*escritor) != NULL")) {
+  if (!ZUNDRA_NO_NULO(kUbicacion, escritor) || !ZUNDRA_NO_NULO(kUbicacion, *escritor)) {
     return FALSO;
   }
   ctxt_escritor *e = *escritor;
@@ -252,7 +242,7 @@ qb_logico ctxt_cierra(ctxt_escritor **escritor) {
     zundra_guarda::guarda_sin_valor(kUbicacion, __LINE__, [&] {
       std::string texto = es_fichero ? std::string("escritura completa de \"") + e->nombre + "\""
                                      : std::string("escritura completa en memoria");
-      error_interno(texto.c_str(), kUbicacion, __LINE__);
+      ZUNDRA_INFORMA(kUbicacion, texto.c_str());
     });
   }
   libera(e);

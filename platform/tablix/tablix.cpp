@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "qbassert.h"
+#include "comprueba.h"
 #include "quibstr.h"
 
 namespace {
@@ -24,14 +24,6 @@ constexpr uint32_t kMagiaLiberada = 0xDEADB10Cu;
 constexpr uint32_t kReservaInicial = 8;
 
 std::atomic<uint32_t> listas_vivas{0};
-
-bool informa(const char *texto, const char *ubicacion, int linea) {
-  error_interno(texto, ubicacion, linea);
-  return false;
-}
-
-#define TABLIX_COMPRUEBA(cond, texto) ((cond) || informa((texto), kUbicacion, __LINE__))
-#define TABLIX_NO_NULO(p) TABLIX_COMPRUEBA((p) != nullptr, "(" #p ") != NULL")
 
 // Grows *elementos (of *capacidad items of size T) to hold at least minimo
 // items, doubling.  False, with nothing changed, when memory is short.
@@ -79,26 +71,28 @@ struct Par {
 static_assert(sizeof(Par) == 2 * sizeof(double), "points are packed");
 
 bool lista_valida(const ArrCADENA *lista, const char *ubicacion, int linea) {
-  if (lista == nullptr) return informa("(lista) != NULL", ubicacion, linea);
-  if (lista->magia != kMagiaCadenas) return informa("lista de tablix viva", ubicacion, linea);
+  if (lista == nullptr) return zundra_comprueba::informa("(lista) != NULL", ubicacion, linea);
+  if (lista->magia != kMagiaCadenas)
+    return zundra_comprueba::informa("lista de tablix viva", ubicacion, linea);
   return true;
 }
 
 bool puntos_validos(const ArrPunto2D *array, int linea) {
-  if (array == nullptr) return informa("(array) != NULL", kUbicacion, linea);
-  if (array->magia != kMagiaPuntos) return informa("array de tablix vivo", kUbicacion, linea);
+  if (array == nullptr) return zundra_comprueba::informa("(array) != NULL", kUbicacion, linea);
+  if (array->magia != kMagiaPuntos)
+    return zundra_comprueba::informa("array de tablix vivo", kUbicacion, linea);
   return true;
 }
 
 ArrCADENA *nueva_lista(uint32_t reserva) {
   ArrCADENA *l = static_cast<ArrCADENA *>(std::malloc(sizeof(ArrCADENA)));
   if (l == nullptr) {
-    informa("memoria suficiente para la lista", kUbicacion, __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la lista");
     return nullptr;
   }
   *l = {kMagiaCadenas, 0, 0, nullptr};
   if (!asegura(l->elementos, l->capacidad, reserva == 0 ? kReservaInicial : reserva)) {
-    informa("memoria suficiente para la reserva", kUbicacion, __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la reserva");
   }
   listas_vivas.fetch_add(1, std::memory_order_relaxed);
   return l;
@@ -153,12 +147,13 @@ void arr_AppendCADENA(ArrCADENA *lista, const char *texto) {
 }
 
 void arr_InsertarCADENA(ArrCADENA *lista, uint32_t indice, const char *texto) {
-  if (!lista_valida(lista, kUbicacion, __LINE__) || !TABLIX_NO_NULO(texto) ||
-      !TABLIX_COMPRUEBA(indice <= lista->num, "indice <= arr_NumElemsCADENA(lista)")) {
+  if (!lista_valida(lista, kUbicacion, __LINE__) || !ZUNDRA_NO_NULO(kUbicacion, texto) ||
+      !ZUNDRA_COMPRUEBA_TEXTO(kUbicacion, indice <= lista->num,
+                              "indice <= arr_NumElemsCADENA(lista)")) {
     return;
   }
   if (!asegura(lista->elementos, lista->capacidad, static_cast<uint64_t>(lista->num) + 1)) {
-    informa("memoria suficiente para la lista", kUbicacion, __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la lista");
     return;
   }
   char *copia = cad_copia_cadena(texto);
@@ -171,7 +166,8 @@ void arr_InsertarCADENA(ArrCADENA *lista, uint32_t indice, const char *texto) {
 
 const char *arr_GetCADENA(const ArrCADENA *lista, uint32_t indice) {
   if (!lista_valida(lista, kUbicacion, __LINE__) ||
-      !TABLIX_COMPRUEBA(indice < lista->num, "indice < arr_NumElemsCADENA(lista)")) {
+      !ZUNDRA_COMPRUEBA_TEXTO(kUbicacion, indice < lista->num,
+                              "indice < arr_NumElemsCADENA(lista)")) {
     return nullptr;
   }
   return lista->elementos[indice];
@@ -191,12 +187,12 @@ ArrCADENA *arr_CopiaCADENA(const ArrCADENA *lista) {
 }
 
 void arr_QSortCADENA(ArrCADENA *lista, arr_func_compara_cadenas compara) {
-  if (!lista_valida(lista, kUbicacion, __LINE__) || !TABLIX_NO_NULO(compara)) return;
+  if (!lista_valida(lista, kUbicacion, __LINE__) || !ZUNDRA_NO_NULO(kUbicacion, compara)) return;
   if (lista->num < 2) return;
   uint32_t medio = lista->num / 2 + 1;
   char **tmp = static_cast<char **>(std::malloc(medio * sizeof(char *)));
   if (tmp == nullptr) {
-    informa("memoria suficiente para ordenar", kUbicacion, __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para ordenar");
     return;
   }
   ordena(lista->elementos, lista->num, tmp, compara);
@@ -207,7 +203,7 @@ void nousar_RecorreCADENA(ArrCADENA *lista, arr_func_recorre_cadenas funcion, vo
                           const char *ubicacion, int linea) {
   if (!lista_valida(lista, ubicacion, linea)) return;
   if (funcion == nullptr) {
-    informa("(funcion) != NULL", ubicacion, linea);
+    zundra_comprueba::informa("(funcion) != NULL", ubicacion, linea);
     return;
   }
   // Each call gets the address of a copy of the element's pointer: what
@@ -222,7 +218,8 @@ void nousar_RecorreCADENA(ArrCADENA *lista, arr_func_recorre_cadenas funcion, vo
 
 void arr_BorraCADENA(ArrCADENA *lista, uint32_t indice) {
   if (!lista_valida(lista, kUbicacion, __LINE__) ||
-      !TABLIX_COMPRUEBA(indice < lista->num, "indice < arr_NumElemsCADENA(lista)")) {
+      !ZUNDRA_COMPRUEBA_TEXTO(kUbicacion, indice < lista->num,
+                              "indice < arr_NumElemsCADENA(lista)")) {
     return;
   }
   quibstr_destruye(&lista->elementos[indice]);
@@ -232,7 +229,7 @@ void arr_BorraCADENA(ArrCADENA *lista, uint32_t indice) {
 }
 
 void arr_DestruyeCADENA(ArrCADENA **lista) {
-  if (!TABLIX_NO_NULO(lista) || *lista == nullptr) return;
+  if (!ZUNDRA_NO_NULO(kUbicacion, lista) || *lista == nullptr) return;
   ArrCADENA *l = *lista;
   if (!lista_valida(l, kUbicacion, __LINE__)) return;
   for (uint32_t i = 0; i < l->num; ++i) quibstr_destruye(&l->elementos[i]);
@@ -246,13 +243,13 @@ void arr_DestruyeCADENA(ArrCADENA **lista) {
 ArrPunto2D *arr_CreaPunto2D(uint32_t reserva) {
   ArrPunto2D *a = static_cast<ArrPunto2D *>(std::malloc(sizeof(ArrPunto2D)));
   if (a == nullptr) {
-    informa("memoria suficiente para el array", kUbicacion, __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para el array");
     return nullptr;
   }
   *a = {kMagiaPuntos, 0, 0, nullptr};
   Par *pares = nullptr;
   if (!asegura(pares, a->capacidad, reserva == 0 ? kReservaInicial : reserva)) {
-    informa("memoria suficiente para la reserva", kUbicacion, __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la reserva");
   }
   a->xy = reinterpret_cast<double *>(pares);
   listas_vivas.fetch_add(1, std::memory_order_relaxed);
@@ -263,7 +260,7 @@ void arr_AppendPunto2D(ArrPunto2D *array, double x, double y) {
   if (!puntos_validos(array, __LINE__)) return;
   Par *pares = reinterpret_cast<Par *>(array->xy);
   if (!asegura(pares, array->capacidad, static_cast<uint64_t>(array->num) + 1)) {
-    informa("memoria suficiente para el array", kUbicacion, __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para el array");
     return;
   }
   array->xy = reinterpret_cast<double *>(pares);
@@ -279,15 +276,16 @@ uint32_t arr_NumElemsPunto2D(const ArrPunto2D *array) {
 
 void arr_GetPunto2D(const ArrPunto2D *array, uint32_t indice, double *x, double *y) {
   bool ok = puntos_validos(array, __LINE__) &&
-            TABLIX_COMPRUEBA(indice < array->num, "indice < arr_NumElemsPunto2D(array)");
-  bool hay_x = TABLIX_NO_NULO(x);
-  bool hay_y = TABLIX_NO_NULO(y);
+            ZUNDRA_COMPRUEBA_TEXTO(kUbicacion, indice < array->num,
+                                   "indice < arr_NumElemsPunto2D(array)");
+  bool hay_x = ZUNDRA_NO_NULO(kUbicacion, x);
+  bool hay_y = ZUNDRA_NO_NULO(kUbicacion, y);
   if (hay_x) *x = ok ? array->xy[2 * indice] : 0.0;
   if (hay_y) *y = ok ? array->xy[2 * indice + 1] : 0.0;
 }
 
 void arr_DestruyePunto2D(ArrPunto2D **array) {
-  if (!TABLIX_NO_NULO(array) || *array == nullptr) return;
+  if (!ZUNDRA_NO_NULO(kUbicacion, array) || *array == nullptr) return;
   ArrPunto2D *a = *array;
   if (!puntos_validos(a, __LINE__)) return;
   std::free(a->xy);

@@ -8,6 +8,8 @@
 
 namespace {
 
+using verbix::kUbicacion;
+
 // Runs cuerpo and keeps any C++ exception (only std::bad_alloc can come
 // from building a line) from leaving the library: it is reported and
 // nothing more is written.
@@ -16,7 +18,7 @@ void protegido(F &&cuerpo) {
   try {
     cuerpo();
   } catch (...) {
-    error_interno("memoria suficiente", verbix::kUbicacion, __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente");
   }
 }
 
@@ -99,7 +101,7 @@ std::string linea_include(const std::string &nombre) {
 void escribe_include(ctxt_escritor *h, const std::string &nombre, ctxt_func_escribe linea,
                      const char *comprobacion) {
   std::string l = linea_include(nombre);
-  if (verbix::comprueba(!l.empty(), comprobacion, __LINE__)) linea(l.c_str(), h);
+  if (ZUNDRA_COMPRUEBA_TEXTO(kUbicacion, !l.empty(), comprobacion)) linea(l.c_str(), h);
 }
 
 const char *o_guion(const char *texto) {
@@ -117,7 +119,7 @@ void escribe_pragma_usuario(ctxt_escritor *h, const std::string &texto, ctxt_fun
 extern "C" {
 
 void utilagco_escribe_separacion_funciones(ctxt_escritor *h, ctxt_func_escribe linea) {
-  if (!VERBIX_NO_NULO(h) || !VERBIX_NO_NULO(linea)) return;
+  if (!ZUNDRA_NO_NULO(kUbicacion, h) || !ZUNDRA_NO_NULO(kUbicacion, linea)) return;
   static constexpr char kSeparador[] =
       "/*************************************************************"
       "***************/";
@@ -129,15 +131,17 @@ void utilagco_escribe_separacion_funciones(ctxt_escritor *h, ctxt_func_escribe l
 
 void utilagco_escribe_include(ctxt_escritor *h, const char *nombre_fichero,
                               ctxt_func_escribe linea) {
-  if (!VERBIX_NO_NULO(h) || !VERBIX_NO_NULO(nombre_fichero) || !VERBIX_NO_NULO(linea)) return;
+  if (!ZUNDRA_NO_NULO(kUbicacion, h) || !ZUNDRA_NO_NULO(kUbicacion, nombre_fichero) ||
+      !ZUNDRA_NO_NULO(kUbicacion, linea))
+    return;
   protegido(
       [&] { escribe_include(h, nombre_fichero, linea, "include_escribible(nombre_fichero)"); });
 }
 
 void utilagco_escribe_include_con_ext(ctxt_escritor *h, const char *nombre, const char *extension,
                                       ctxt_func_escribe linea) {
-  if (!VERBIX_NO_NULO(h) || !VERBIX_NO_NULO(nombre) || !VERBIX_NO_NULO(extension) ||
-      !VERBIX_NO_NULO(linea)) {
+  if (!ZUNDRA_NO_NULO(kUbicacion, h) || !ZUNDRA_NO_NULO(kUbicacion, nombre) ||
+      !ZUNDRA_NO_NULO(kUbicacion, extension) || !ZUNDRA_NO_NULO(kUbicacion, linea)) {
     return;
   }
   protegido([&] {
@@ -152,8 +156,8 @@ void utilagco_escribe_include_con_ext(ctxt_escritor *h, const char *nombre, cons
 
 void utilagco_escribe_pragma_version(ctxt_escritor *h, const char *version, ctxt_func_escribe linea,
                                      ctxt_func_escribe en_linea) {
-  if (!VERBIX_NO_NULO(h) || !VERBIX_NO_NULO(version) || !VERBIX_NO_NULO(linea) ||
-      !VERBIX_NO_NULO(en_linea)) {
+  if (!ZUNDRA_NO_NULO(kUbicacion, h) || !ZUNDRA_NO_NULO(kUbicacion, version) ||
+      !ZUNDRA_NO_NULO(kUbicacion, linea) || !ZUNDRA_NO_NULO(kUbicacion, en_linea)) {
     return;
   }
   protegido([&] {
@@ -168,7 +172,7 @@ void utilagco_escribe_pragma_version(ctxt_escritor *h, const char *version, ctxt
 
 void utilagco_escribe_pragma_acceso_fichero(ctxt_escritor *h, const char *fichero, uint32_t valor,
                                             const char *unidad_red, ctxt_func_escribe linea) {
-  if (!VERBIX_NO_NULO(h) || !VERBIX_NO_NULO(linea)) return;
+  if (!ZUNDRA_NO_NULO(kUbicacion, h) || !ZUNDRA_NO_NULO(kUbicacion, linea)) return;
   protegido([&] {
     escribe_pragma_usuario(h,
                            std::string("acceso_fichero ") + o_guion(unidad_red) + " " +
@@ -180,7 +184,7 @@ void utilagco_escribe_pragma_acceso_fichero(ctxt_escritor *h, const char *ficher
 void utilagco_escribe_pragma_acceso_linea_fichero(ctxt_escritor *h, const char *fichero,
                                                   uint32_t valor1, uint32_t valor2,
                                                   const char *unidad_red, ctxt_func_escribe linea) {
-  if (!VERBIX_NO_NULO(h) || !VERBIX_NO_NULO(linea)) return;
+  if (!ZUNDRA_NO_NULO(kUbicacion, h) || !ZUNDRA_NO_NULO(kUbicacion, linea)) return;
   protegido([&] {
     escribe_pragma_usuario(h,
                            std::string("acceso_linea_fichero ") + o_guion(unidad_red) + " " +
@@ -192,30 +196,36 @@ void utilagco_escribe_pragma_acceso_linea_fichero(ctxt_escritor *h, const char *
 
 void utilagco_escribe_pragma_message(ctxt_escritor *h, const char *mensaje,
                                      ctxt_func_escribe linea) {
-  if (!VERBIX_NO_NULO(h) || !VERBIX_NO_NULO(mensaje) || !VERBIX_NO_NULO(linea)) return;
+  if (!ZUNDRA_NO_NULO(kUbicacion, h) || !ZUNDRA_NO_NULO(kUbicacion, mensaje) ||
+      !ZUNDRA_NO_NULO(kUbicacion, linea))
+    return;
   protegido([&] { linea(("#pragma message(" + literal(mensaje) + ")").c_str(), h); });
 }
 
 void utilagco_escribe_error(ctxt_escritor *h, const char *texto, ctxt_func_escribe linea) {
-  if (!VERBIX_NO_NULO(h) || !VERBIX_NO_NULO(texto) || !VERBIX_NO_NULO(linea)) return;
+  if (!ZUNDRA_NO_NULO(kUbicacion, h) || !ZUNDRA_NO_NULO(kUbicacion, texto) ||
+      !ZUNDRA_NO_NULO(kUbicacion, linea))
+    return;
   protegido([&] { linea(("#error " + literal(texto)).c_str(), h); });
 }
 
 void utilagco_escribe_macro_dll(ctxt_escritor *h, const char *proyecto,
                                 ctxt_func_escribe en_linea) {
-  if (!VERBIX_NO_NULO(h) || !VERBIX_NO_NULO(proyecto) || !VERBIX_NO_NULO(en_linea)) return;
+  if (!ZUNDRA_NO_NULO(kUbicacion, h) || !ZUNDRA_NO_NULO(kUbicacion, proyecto) ||
+      !ZUNDRA_NO_NULO(kUbicacion, en_linea))
+    return;
   protegido([&] { en_linea(("DLL_" + identificador(proyecto, true)).c_str(), h); });
 }
 
 void utilagco_escribe_define_unsigned_long(ctxt_escritor *h, const char *nombre, uint32_t valor,
                                            ctxt_func_escribe linea, ctxt_func_escribe en_linea) {
-  if (!VERBIX_NO_NULO(h) || !VERBIX_NO_NULO(nombre) || !VERBIX_NO_NULO(linea) ||
-      !VERBIX_NO_NULO(en_linea)) {
+  if (!ZUNDRA_NO_NULO(kUbicacion, h) || !ZUNDRA_NO_NULO(kUbicacion, nombre) ||
+      !ZUNDRA_NO_NULO(kUbicacion, linea) || !ZUNDRA_NO_NULO(kUbicacion, en_linea)) {
     return;
   }
   protegido([&] {
     std::string n = identificador(nombre, false);
-    if (!verbix::comprueba(definible(n), "macro_definible(nombre)", __LINE__)) return;
+    if (!ZUNDRA_COMPRUEBA_TEXTO(kUbicacion, definible(n), "macro_definible(nombre)")) return;
     en_linea("#define ", h);
     linea((n + " " + std::to_string(valor) + "UL").c_str(), h);
   });
@@ -223,13 +233,13 @@ void utilagco_escribe_define_unsigned_long(ctxt_escritor *h, const char *nombre,
 
 void utilagco_escribe_define_macro_mayusculas(ctxt_escritor *h, const char *nombre,
                                               ctxt_func_escribe linea, ctxt_func_escribe en_linea) {
-  if (!VERBIX_NO_NULO(h) || !VERBIX_NO_NULO(nombre) || !VERBIX_NO_NULO(linea) ||
-      !VERBIX_NO_NULO(en_linea)) {
+  if (!ZUNDRA_NO_NULO(kUbicacion, h) || !ZUNDRA_NO_NULO(kUbicacion, nombre) ||
+      !ZUNDRA_NO_NULO(kUbicacion, linea) || !ZUNDRA_NO_NULO(kUbicacion, en_linea)) {
     return;
   }
   protegido([&] {
     std::string n = identificador(nombre, true);
-    if (!verbix::comprueba(definible(n), "macro_definible(nombre)", __LINE__)) return;
+    if (!ZUNDRA_COMPRUEBA_TEXTO(kUbicacion, definible(n), "macro_definible(nombre)")) return;
     en_linea("#define ", h);
     linea(n.c_str(), h);
   });
@@ -237,19 +247,21 @@ void utilagco_escribe_define_macro_mayusculas(ctxt_escritor *h, const char *nomb
 
 void utilagco_escribe_uso_macro_recurso_mayusculas(ctxt_escritor *h, const char *nombre,
                                                    ctxt_func_escribe linea) {
-  if (!VERBIX_NO_NULO(h) || !VERBIX_NO_NULO(nombre) || !VERBIX_NO_NULO(linea)) return;
+  if (!ZUNDRA_NO_NULO(kUbicacion, h) || !ZUNDRA_NO_NULO(kUbicacion, nombre) ||
+      !ZUNDRA_NO_NULO(kUbicacion, linea))
+    return;
   protegido([&] { linea(("RECURSO(" + identificador(nombre, true) + ")").c_str(), h); });
 }
 
 void utilagco_escribe_msglocal_original(ctxt_escritor *h, uint32_t valor,
                                         ctxt_func_escribe en_linea) {
-  if (!VERBIX_NO_NULO(h) || !VERBIX_NO_NULO(en_linea)) return;
+  if (!ZUNDRA_NO_NULO(kUbicacion, h) || !ZUNDRA_NO_NULO(kUbicacion, en_linea)) return;
   protegido([&] { en_linea(("MSGLOCAL_ORIGINAL(" + std::to_string(valor) + "U)").c_str(), h); });
 }
 
 void utilagco_escribe_msg_original(ctxt_escritor *h, uint32_t valor1, uint32_t valor2,
                                    ctxt_func_escribe en_linea) {
-  if (!VERBIX_NO_NULO(h) || !VERBIX_NO_NULO(en_linea)) return;
+  if (!ZUNDRA_NO_NULO(kUbicacion, h) || !ZUNDRA_NO_NULO(kUbicacion, en_linea)) return;
   protegido([&] {
     en_linea(
         ("MSG_ORIGINAL(" + std::to_string(valor1) + "U, " + std::to_string(valor2) + "U)").c_str(),

@@ -11,19 +11,11 @@
 #endif
 
 #include "codec.h"
-#include "qbassert.h"
+#include "comprueba.h"
 
 namespace verbix {
 
 inline constexpr const char kUbicacion[] = "verbix";
-
-// Reports texto at linea when cumple is false; yields cumple.
-inline bool comprueba(bool cumple, const char *texto, int linea) {
-  if (!cumple) error_interno(texto, kUbicacion, linea);
-  return cumple;
-}
-
-#define VERBIX_NO_NULO(p) ::verbix::comprueba((p) != nullptr, "(" #p ") != NULL", __LINE__)
 
 // ---- escaping ------------------------------------------------------------
 //

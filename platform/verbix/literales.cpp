@@ -40,7 +40,7 @@ char *copia(const char *bloque, size_t total) {
 constexpr size_t kCorto = 256;
 
 char *literal_estrecho(const char *texto) {
-  if (!VERBIX_NO_NULO(texto)) texto = "";
+  if (!ZUNDRA_NO_NULO(kUbicacion, texto)) texto = "";
   const auto *t = reinterpret_cast<const unsigned char *>(texto);
   const size_t n = std::strlen(texto);
   // A short text is escaped once, into a block that holds its longest
@@ -55,7 +55,7 @@ char *literal_estrecho(const char *texto) {
 }
 
 char *literal_ancho(const char *texto) {
-  if (!VERBIX_NO_NULO(texto)) texto = "";
+  if (!ZUNDRA_NO_NULO(kUbicacion, texto)) texto = "";
   qb_wchar *ancho = utunicode_ANSI_a_UNICODE(texto);
   const qb_wchar *w = ancho != nullptr ? ancho : QB_W("");
   size_t unidades = 0;
@@ -91,8 +91,8 @@ char *utilagco_dame_cadena_u_entrecomillada(const char *texto) {
 }
 
 char *utilagco_nombre_compuesto_en_minusculas(const char *primera, const char *segunda) {
-  if (!VERBIX_NO_NULO(primera)) primera = "";
-  if (!VERBIX_NO_NULO(segunda)) segunda = "";
+  if (!ZUNDRA_NO_NULO(kUbicacion, primera)) primera = "";
+  if (!ZUNDRA_NO_NULO(kUbicacion, segunda)) segunda = "";
   size_t n1 = std::strlen(primera), n2 = std::strlen(segunda);
   bool une = n1 != 0 && primera[n1 - 1] != '_' && n2 != 0 && segunda[0] != '_';
   size_t total = n1 + n2 + (une ? 1 : 0);

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "codec.h"
-#include "qbassert.h"
+#include "comprueba.h"
 #include "quibstr.h"
 
 namespace {
@@ -26,13 +26,13 @@ qb_wchar *utunicode_ANSI_a_UNICODE(const char *texto) {
   // units (codec.h).
   const size_t n = std::strlen(texto);
   if (n > UINT32_MAX - 1) {
-    error_interno("longitud de la conversion <= maxima", kUbicacion, __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "longitud de la conversion <= maxima");
     return nullptr;
   }
   qb_wchar corto[kCorto];
   qb_wchar *unidades = n <= kCorto ? corto : new (std::nothrow) qb_wchar[n];
   if (unidades == nullptr) {
-    error_interno("memoria suficiente para la conversion", kUbicacion, __LINE__);
+    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la conversion");
     return nullptr;
   }
   const size_t total = zundra_codec::ansi_a_ancho(texto, n, unidades, n);

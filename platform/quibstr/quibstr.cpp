@@ -140,20 +140,24 @@ void cad_suprime_subcadena_final(char **cadena, const char *final) {
   }
 }
 
-qb_logico cad_cadenas_iguales(const char *a, const char *b) {
-  bool ok = ZUNDRA_NO_NULO(kUbicacion, a);
-  ok = ZUNDRA_NO_NULO(kUbicacion, b) && ok;
-  if (!ok) return std::strcmp(a ? a : "", b ? b : "") == 0 ? CIERTO : FALSO;
-  return std::strcmp(a, b) == 0 ? CIERTO : FALSO;
-}
-
-qb_logico cad_cadenas_iguales_may_o_min(const char *a, const char *b) {
+// The two texts a comparison takes: a NULL one is reported and compares
+// as "".
+static void dos_textos(const char *&a, const char *&b) {
   bool ok = ZUNDRA_NO_NULO(kUbicacion, a);
   ok = ZUNDRA_NO_NULO(kUbicacion, b) && ok;
   if (!ok) {
     a = a ? a : "";
     b = b ? b : "";
   }
+}
+
+qb_logico cad_cadenas_iguales(const char *a, const char *b) {
+  dos_textos(a, b);
+  return std::strcmp(a, b) == 0 ? CIERTO : FALSO;
+}
+
+qb_logico cad_cadenas_iguales_may_o_min(const char *a, const char *b) {
+  dos_textos(a, b);
   const unsigned char *x = reinterpret_cast<const unsigned char *>(a);
   const unsigned char *y = reinterpret_cast<const unsigned char *>(b);
   for (; minuscula(*x) == minuscula(*y); ++x, ++y) {
@@ -163,12 +167,7 @@ qb_logico cad_cadenas_iguales_may_o_min(const char *a, const char *b) {
 }
 
 int cad_cadenas_compara(const char *a, const char *b) {
-  bool ok = ZUNDRA_NO_NULO(kUbicacion, a);
-  ok = ZUNDRA_NO_NULO(kUbicacion, b) && ok;
-  if (!ok) {
-    a = a ? a : "";
-    b = b ? b : "";
-  }
+  dos_textos(a, b);
   const unsigned char *x = reinterpret_cast<const unsigned char *>(a);
   const unsigned char *y = reinterpret_cast<const unsigned char *>(b);
   int desempate = 0;  // the first plain byte difference, for a tie

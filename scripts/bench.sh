@@ -28,18 +28,8 @@ mingw_dir=${ZUNDRA_BENCH_MINGW_DIR:-build/mingw-release}
 results=$(realpath -m "$native_dir/bench-results")
 windows_json=$results/windows/bench_windows.json
 
-step() { printf '=== %s\n' "$*" >&2; }
-# Runs a build step quietly; shows its output only when it fails.
-quiet() {
-  local log
-  log=$(mktemp)
-  if ! "$@" >"$log" 2>&1; then
-    tail -n 60 "$log" >&2
-    rm -f "$log"
-    return 1
-  fi
-  rm -f "$log"
-}
+# step and quiet.
+source scripts/pasos.sh
 
 step "Linux release build"
 quiet cmake --preset release -B "$native_dir" -DZUNDRA_WERROR="$werror" -DZUNDRA_BENCH=ON -DZUNDRA_EXAMPLES=OFF

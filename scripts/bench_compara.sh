@@ -79,18 +79,8 @@ if [[ -n "${ZUNDRA_BENCH_CPUS:-}" ]]; then
   "${fijar[@]}" true || { echo "bench_compara.sh: cannot pin to $ZUNDRA_BENCH_CPUS" >&2; exit 2; }
 fi
 
-step() { printf '=== %s\n' "$*" >&2; }
-# Runs a build step quietly; shows its output only when it fails.
-quiet() {
-  local log
-  log=$(mktemp)
-  if ! "$@" >"$log" 2>&1; then
-    tail -n 60 "$log" >&2
-    rm -f "$log"
-    return 1
-  fi
-  rm -f "$log"
-}
+# step and quiet.
+source scripts/pasos.sh
 
 scripts/setup.sh --bench
 

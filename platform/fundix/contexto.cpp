@@ -280,7 +280,8 @@ void nombre_nivel(const quibsave *c, const Nivel &n, char *destino) {
 size_t sin_leer(const quibsave *c, char *donde) {
   if (c->codificacion == Codificacion::binaria) {
     size_t n = static_cast<size_t>(c->fin - c->pos) + c->sobrantes;
-    std::snprintf(donde, 40, "el byte %zu", static_cast<size_t>(c->pos - c->inicio));
+    // Where it starts is written only when something is left.
+    if (n != 0) std::snprintf(donde, 40, "el byte %zu", static_cast<size_t>(c->pos - c->inicio));
     return n;
   }
   uint32_t linea = c->linea;

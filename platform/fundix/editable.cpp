@@ -185,8 +185,7 @@ void Editable::array(quibsave *c, Tipo t, const char *nombre, size_t nlen, T **v
   size_t n = 0, cap = 0;
   Trozo resto = interior_lista(lista), e;
   for (bool mas = true; mas;) {
-    mas = resto.p != resto.e && std::memchr(resto.p, ',', resto.longitud()) != nullptr;
-    bool ok = siguiente_elemento(&resto, &e);
+    bool ok = siguiente_elemento(&resto, &e, &mas);
     const char *detalle = nullptr;
     // The element's bits: a double is never held in a floating-point
     // register, where x87 would quiet a signalling NaN.

@@ -52,10 +52,11 @@ U *lee_cadena(Trozo v, const char **error);
 // A block parsed from x"..." (malloc'ed; NULL when empty).
 bool lee_bytes(Trozo v, void **datos, uint32_t *longitud, const char **error);
 // Lists "[a, b, c]": whether v is one (and *vacia for "[]" with blanks),
-// the inside of the brackets, and each element in turn (false when empty).
+// the inside of the brackets, and each element in turn (false when empty;
+// *mas says whether a comma, and so another element, follows it).
 bool es_lista(Trozo v, bool *vacia, const char **error);
 Trozo interior_lista(Trozo v);
-bool siguiente_elemento(Trozo *resto, Trozo *elemento);
+bool siguiente_elemento(Trozo *resto, Trozo *elemento, bool *mas);
 
 }  // namespace fundix
 

@@ -610,9 +610,10 @@ bool es_lista(Trozo v, bool *vacia, const char **error) {
   return true;
 }
 
-bool siguiente_elemento(Trozo *resto, Trozo *elemento) {
+bool siguiente_elemento(Trozo *resto, Trozo *elemento, bool *mas) {
   const uint8_t *p = resto->p, *e = resto->e;
-  const void *s = std::memchr(p, ',', static_cast<size_t>(e - p));
+  const void *s = p != e ? std::memchr(p, ',', static_cast<size_t>(e - p)) : nullptr;
+  *mas = s != nullptr;
   const uint8_t *f = s != nullptr ? static_cast<const uint8_t *>(s) : e;
   const uint8_t *ep = p, *ee = f;
   recorta(ep, ee);

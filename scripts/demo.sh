@@ -11,6 +11,9 @@ scripts/setup.sh
 jobs=$(nproc)
 export ZUNDRA_WINEPREFIX=${ZUNDRA_WINEPREFIX:-$PWD/build/wineprefix}
 export ZUNDRA_WINEPREFIX64=${ZUNDRA_WINEPREFIX64:-$PWD/build/wineprefix64}
+# The 32-bit build's prefix is a 32-bit one, as scripts/test.sh first makes
+# and uses it (the 64-bit build's is always 64-bit).
+export ZUNDRA_WINEARCH=${ZUNDRA_WINEARCH:-win32}
 flags=(-std=c99 -Wall -Wextra -pedantic -Werror -Wno-overlength-strings)
 
 echo "=== Linux"

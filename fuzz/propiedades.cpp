@@ -52,6 +52,19 @@
 #define ZUNDRA_FUZZ_ENTERO_EXACTO 1
 #endif
 
+// The integer kinds, each with its type and its field call, for the
+// dispatches that write and read them (FUZZ_ENTERO is defined at each use).
+#define FUZZ_ENTEROS                          \
+  FUZZ_ENTERO(int8_t, i8, quibsave_int8)      \
+  FUZZ_ENTERO(int16_t, i16, quibsave_int16)   \
+  FUZZ_ENTERO(int32_t, i32, quibsave_int32)   \
+  FUZZ_ENTERO(int64_t, i64, quibsave_int64)   \
+  FUZZ_ENTERO(uint8_t, u8, quibsave_uint8)    \
+  FUZZ_ENTERO(uint16_t, u16, quibsave_uint16) \
+  FUZZ_ENTERO(uint32_t, u32, quibsave_uint32) \
+  FUZZ_ENTERO(uint64_t, u64, quibsave_uint64) \
+  FUZZ_ENTERO(qb_logico, logico, quibsave_logico)
+
 namespace {
 
 bool mal_uso = ZUNDRA_FUZZ_MAL_USO;
@@ -277,15 +290,7 @@ void escribe(quibsave *c, const Programa &p) {
     f(c, n, &x);                \
     break;                      \
   }
-      FUZZ_ENTERO(int8_t, i8, quibsave_int8)
-      FUZZ_ENTERO(int16_t, i16, quibsave_int16)
-      FUZZ_ENTERO(int32_t, i32, quibsave_int32)
-      FUZZ_ENTERO(int64_t, i64, quibsave_int64)
-      FUZZ_ENTERO(uint8_t, u8, quibsave_uint8)
-      FUZZ_ENTERO(uint16_t, u16, quibsave_uint16)
-      FUZZ_ENTERO(uint32_t, u32, quibsave_uint32)
-      FUZZ_ENTERO(uint64_t, u64, quibsave_uint64)
-      FUZZ_ENTERO(qb_logico, logico, quibsave_logico)
+      FUZZ_ENTEROS
 #undef FUZZ_ENTERO
       case Tipo::real: {
         double d;
@@ -468,15 +473,7 @@ void lee_campo(quibsave *c, const Campo &k, Lectura &r) {
     l.entero = x;               \
     break;                      \
   }
-    FUZZ_ENTERO(int8_t, i8, quibsave_int8)
-    FUZZ_ENTERO(int16_t, i16, quibsave_int16)
-    FUZZ_ENTERO(int32_t, i32, quibsave_int32)
-    FUZZ_ENTERO(int64_t, i64, quibsave_int64)
-    FUZZ_ENTERO(uint8_t, u8, quibsave_uint8)
-    FUZZ_ENTERO(uint16_t, u16, quibsave_uint16)
-    FUZZ_ENTERO(uint32_t, u32, quibsave_uint32)
-    FUZZ_ENTERO(uint64_t, u64, quibsave_uint64)
-    FUZZ_ENTERO(qb_logico, logico, quibsave_logico)
+    FUZZ_ENTEROS
 #undef FUZZ_ENTERO
     case Tipo::real: {
       double d = 0;

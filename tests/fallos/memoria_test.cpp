@@ -1,36 +1,46 @@
-// memoria_test.cpp - memory that runs out inside the entries of the file
-// siblings (quibio, quibtxt, quibdir) that build C++ objects: the n-th
-// allocation of the call fails, for every n in turn, and the entry must
-// report it once and give its failure value, leave the old file and no
-// temporary, and free what it made; the call that meets no fault must
-// succeed.  The test program replaces operator new, which the Linux
-// libraries share with it; a Windows DLL has its own C++ runtime, so
-// there the test is skipped.
+// memoria_test.cpp - memory that runs out inside the entries of the
+// siblings that allocate: the n-th allocation of the call fails, for every
+// n in turn, and the entry must report it once and give its failure value,
+// change nothing it was given (an old file, a list), leave no temporary,
+// and free what it made; the call that meets no fault must succeed.  The
+// test program replaces operator new, which the Linux libraries share with
+// it, and, outside the sanitizer builds (whose allocator must see every
+// block), malloc, calloc and realloc; a Windows DLL has its own C++
+// runtime, so there the test is skipped.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <new>
 #include <string>
+#include <vector>
 
+#include "ambix.h"
+#include "anchox.h"
+#include "fundix2.h"
 #include "qbassert.h"
 #include "quibdir.h"
 #include "quibio.h"
 #include "quibstr.h"
 #include "quibtxt.h"
 #include "soporte.h"
+#include "tablix.h"
+#include "wideox.h"
 
 using namespace prueba;
 
 namespace {
 
 // The allocation that fails (0: none) and the allocations counted since
-// the fault was armed.  One fault at most per arming.
+// the fault was armed.  One fault at most per arming.  malloc and its kin
+// count only when cuenta_malloc is set (and they are replaced).
 std::atomic<long> falla_en{0};
 std::atomic<long> contadas{0};
+std::atomic<bool> cuenta_malloc{false};
 
 // The reports of the call, without allocating (the handler runs while a
 // fault may be armed).
@@ -46,29 +56,70 @@ void anota(const char *expresion, const char *ubicacion, int) {
   }
 }
 
-// One call of an entry with the n-th allocation failing: true when the
-// fault was met (the call allocated n times).
-bool con_fallo_en(long n, const std::function<void()> &llamada) {
+// One call of an entry with the n-th allocation failing (malloc's among
+// them when con_malloc): true when the fault was met (the call allocated n
+// times).
+bool con_fallo_en(long n, bool con_malloc, const std::function<void()> &llamada) {
   num_informes = 0;
   primer_informe[0] = primera_ubicacion[0] = '\0';
   qbassert_manejador antes = qbassert_instala_manejador(anota);
   contadas = 0;
+  cuenta_malloc = con_malloc;
   falla_en = n;
   llamada();
   falla_en = 0;
+  cuenta_malloc = false;
   qbassert_instala_manejador(antes);
   return contadas >= n;
 }
 
 // An entry under test: its call with the fault armed, and the check of
-// what it gave (fallo: the fault was met).
+// what it gave (fallo: the fault was met and reported).
 struct Caso {
   const char *que;
-  const char *ubicacion;                      // of the report of the fault
+  const char *ubicaciones;                    // that may report the fault, space-separated
   std::function<void()> prepara;              // before each attempt, no fault armed
   std::function<void()> llama;                // with the fault armed
   std::function<void(bool fallo)> comprueba;  // after the attempt
 };
+
+// Whether ubicacion is one of the space-separated names in lista.
+bool una_de(const std::string &lista, const std::string &ubicacion) {
+  return (" " + lista + " ").find(" " + ubicacion + " ") != std::string::npos;
+}
+
+// Runs each case with its n-th allocation failing, for every n until the
+// call meets no fault.
+void recorre(const std::vector<Caso> &casos, bool con_malloc) {
+  for (const Caso &c : casos) {
+    bool termino = false;
+    long fallados = 0;
+    for (long n = 1; n <= 64 && !termino; ++n) {
+      SCOPED_TRACE(std::string(c.que) + ", allocation " + std::to_string(n));
+      Vivos antes = vivos();
+      c.prepara();
+      if (::testing::Test::HasFatalFailure()) return;
+      const bool alcanzado = con_fallo_en(n, con_malloc, c.llama);
+      // An entry may get over a fault (a smaller block asked for instead):
+      // then it reports nothing and must have done the whole work.
+      const bool fallo = alcanzado && num_informes > 0;
+      c.comprueba(fallo);
+      EXPECT_EQ(describe(antes), describe(vivos()));
+      termino = !alcanzado;
+      if (!fallo) continue;
+      ++fallados;
+      // The fault is reported once, where it was met; a closing at the end
+      // may report the unread bytes before it.
+      EXPECT_GE(2, num_informes.load());
+      if (num_informes == 1) {
+        EXPECT_NE(nullptr, std::strstr(primer_informe, "memoria")) << primer_informe;
+        EXPECT_TRUE(una_de(c.ubicaciones, primera_ubicacion)) << primera_ubicacion;
+      }
+    }
+    EXPECT_LE(1, fallados) << c.que << ": no fault was reported";
+    EXPECT_TRUE(termino) << c.que << ": still failing after 64 allocations";
+  }
+}
 
 std::string carpeta() {
   return carpeta_generada("memoria_agotada");
@@ -89,18 +140,98 @@ int temporales() {
   return n;
 }
 
+// A new list of copies of elementos, and the elements of a list.
+ArrCADENA *lista_de(const std::vector<std::string> &elementos) {
+  ArrCADENA *lista = arr_CreaCADENA(0);
+  for (const std::string &e : elementos) arr_AppendCADENA(lista, e.c_str());
+  return lista;
+}
+
+std::vector<std::string> elementos(const ArrCADENA *lista) {
+  std::vector<std::string> r;
+  for (uint32_t i = 0; i < arr_NumElemsCADENA(lista); ++i) r.emplace_back(arr_GetCADENA(lista, i));
+  return r;
+}
+
 }  // namespace
+
+// malloc, calloc and realloc are replaced only where the C library lets a
+// program do so (glibc) and no sanitizer's allocator must see every block.
+#if !defined(_WIN32) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
+#define MEMORIA_FALLA_MALLOC 1
+#else
+#define MEMORIA_FALLA_MALLOC 0
+#endif
 
 #if !defined(_WIN32)
 namespace {
 
-void *reserva(std::size_t n) {
+// Whether this allocation is the one that must fail.
+bool toca_fallar() {
   long objetivo = falla_en.load(std::memory_order_relaxed);
   if (objetivo != 0 && contadas.fetch_add(1, std::memory_order_relaxed) + 1 == objetivo) {
     falla_en.store(0, std::memory_order_relaxed);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+#if MEMORIA_FALLA_MALLOC
+extern "C" {
+
+void *__libc_malloc(std::size_t n);
+void *__libc_calloc(std::size_t num, std::size_t n);
+void *__libc_realloc(void *p, std::size_t n);
+void __libc_free(void *p);
+
+void *malloc(std::size_t n) noexcept {
+  if (cuenta_malloc.load(std::memory_order_relaxed) && toca_fallar()) {
+    errno = ENOMEM;
     return nullptr;
   }
+  return __libc_malloc(n);
+}
+
+void *calloc(std::size_t num, std::size_t n) noexcept {
+  if (cuenta_malloc.load(std::memory_order_relaxed) && toca_fallar()) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return __libc_calloc(num, n);
+}
+
+void *realloc(void *p, std::size_t n) noexcept {
+  if (cuenta_malloc.load(std::memory_order_relaxed) && toca_fallar()) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return __libc_realloc(p, n);
+}
+
+}  // extern "C"
+#endif
+
+namespace {
+
+// operator new's block, not counted again by the malloc above.
+void *reserva(std::size_t n) {
+  if (toca_fallar()) return nullptr;
+#if MEMORIA_FALLA_MALLOC
+  return __libc_malloc(n == 0 ? 1 : n);
+#else
   return std::malloc(n == 0 ? 1 : n);
+#endif
+}
+
+void libera(void *p) {
+#if MEMORIA_FALLA_MALLOC
+  __libc_free(p);
+#else
+  std::free(p);
+#endif
 }
 
 }  // namespace
@@ -120,16 +251,16 @@ void *operator new[](std::size_t n, const std::nothrow_t &) noexcept {
   return reserva(n);
 }
 void operator delete(void *p) noexcept {
-  std::free(p);
+  libera(p);
 }
 void operator delete[](void *p) noexcept {
-  std::free(p);
+  libera(p);
 }
 void operator delete(void *p, std::size_t) noexcept {
-  std::free(p);
+  libera(p);
 }
 void operator delete[](void *p, std::size_t) noexcept {
-  std::free(p);
+  libera(p);
 }
 #endif
 
@@ -148,7 +279,7 @@ TEST(MemoriaAgotada, CadaEntradaLoInformaYDevuelveSuFallo) {
   int32_t fecha = 0;
   const std::u16string destino_u = u16(destino);
 
-  const Caso casos[] = {
+  const std::vector<Caso> casos = {
       {"cdir_makepath", "quibdir", [] {},
        [&] { compuesto = cdir_makepath("c", "una carpeta de nombre largo", "fichero", "ext"); },
        [&](bool fallo) {
@@ -200,30 +331,128 @@ TEST(MemoriaAgotada, CadaEntradaLoInformaYDevuelveSuFallo) {
        [&] { fecha = timefich_fecha_de_fichero(destino.c_str()); },
        [&](bool fallo) { EXPECT_EQ(fallo, fecha == 0); }},
   };
-  for (const Caso &c : casos) {
-    bool termino = false;
-    long fallados = 0;
-    for (long n = 1; n <= 64 && !termino; ++n) {
-      SCOPED_TRACE(std::string(c.que) + ", allocation " + std::to_string(n));
-      Vivos antes = vivos();
-      c.prepara();
-      if (::testing::Test::HasFatalFailure()) return;
-      bool fallo = con_fallo_en(n, c.llama);
-      c.comprueba(fallo);
-      EXPECT_EQ(describe(antes), describe(vivos()));
-      termino = !fallo;
-      if (!fallo) continue;
-      ++fallados;
-      // The fault is reported once, where it was met; a closing at the end
-      // may report the unread bytes before it.
-      EXPECT_LE(1, num_informes.load());
-      EXPECT_GE(2, num_informes.load());
-      if (num_informes == 1) {
-        EXPECT_NE(nullptr, std::strstr(primer_informe, "memoria")) << primer_informe;
-        EXPECT_STREQ(c.ubicacion, primera_ubicacion);
-      }
-    }
-    EXPECT_LE(1, fallados) << c.que << ": no allocation met the fault";
-    EXPECT_TRUE(termino) << c.que << ": still failing after 64 allocations";
-  }
+  recorre(casos, false);
+}
+
+// The lists, the report contexts, the text conversions and the network
+// unit name, where most blocks come from malloc.
+TEST(MemoriaAgotada, ListasContextosYConversionesLoInforman) {
+#if !MEMORIA_FALLA_MALLOC
+  GTEST_SKIP() << "malloc is not replaced here: a Windows DLL has its own runtime, and a "
+                  "sanitizer's allocator must see every block";
+#endif
+  const std::string largo(600, 'x');  // past every small-text buffer
+  const std::u16string largo_u = u16(largo);
+  const std::string corto = "contexto estrecho";
+  const std::u16string corto_u = u"contexto ancho";
+  const std::string unidad_red = "una unidad de red de nombre largo";
+  const std::vector<std::string> tres = {"c", "a", "b"};
+  const std::vector<std::string> ordenados = {"a", "b", "c"};
+  const std::vector<std::string> ocho = {"0", "1", "2", "3", "4", "5", "6", "7"};
+  static const char *const kNiveles[17] = {"1",  "2",  "3",  "4",  "5",  "6",  "7",  "8", "9",
+                                           "10", "11", "12", "13", "14", "15", "16", "17"};
+  ArrCADENA *lista = nullptr;
+  ArrCADENA *copia = nullptr;
+  ArrPunto2D *puntos = nullptr;
+  char *texto = nullptr;
+  qb_wchar *ancho = nullptr;
+  const char *nombre = nullptr;
+  auto destruye = [&] {
+    arr_DestruyeCADENA(&lista);
+    arr_DestruyeCADENA(&copia);
+  };
+
+  const std::vector<Caso> casos = {
+      {"arr_CreaCADENA", "tablix", [] {}, [&] { lista = arr_CreaCADENA(0); },
+       [&](bool fallo) {
+         // Without room for its reserva the list starts empty and grows.
+         EXPECT_TRUE(fallo || lista != nullptr);
+         if (lista != nullptr) {
+           arr_AppendCADENA(lista, "a");
+           EXPECT_EQ(std::vector<std::string>{"a"}, elementos(lista));
+         }
+         destruye();
+       }},
+      {"arr_InsertarCADENA en una lista llena", "tablix quibstr", [&] { lista = lista_de(ocho); },
+       [&] { arr_InsertarCADENA(lista, 0, "un elemento nuevo de la lista"); },
+       [&](bool fallo) {
+         std::vector<std::string> esperados = ocho;
+         if (!fallo) esperados.insert(esperados.begin(), "un elemento nuevo de la lista");
+         EXPECT_EQ(esperados, elementos(lista));
+         destruye();
+       }},
+      {"arr_CopiaCADENA", "tablix quibstr", [&] { lista = lista_de(tres); },
+       [&] { copia = arr_CopiaCADENA(lista); },
+       [&](bool fallo) {
+         if (fallo) {
+           EXPECT_EQ(nullptr, copia);
+         } else {
+           EXPECT_EQ(tres, elementos(copia));
+         }
+         destruye();
+       }},
+      {"arr_QSortCADENA", "tablix", [&] { lista = lista_de(tres); },
+       [&] { arr_QSortCADENA(lista, cad_cadenas_compara); },
+       [&](bool fallo) {
+         EXPECT_EQ(fallo ? tres : ordenados, elementos(lista));
+         destruye();
+       }},
+      {"arr_AppendPunto2D en un array lleno", "tablix",
+       [&] {
+         puntos = arr_CreaPunto2D(0);
+         for (int i = 0; i < 8; ++i) arr_AppendPunto2D(puntos, i, i);
+       },
+       [&] { arr_AppendPunto2D(puntos, 8, 8); },
+       [&](bool fallo) {
+         EXPECT_EQ(fallo ? 8u : 9u, arr_NumElemsPunto2D(puntos));
+         arr_DestruyePunto2D(&puntos);
+       }},
+      {"ambix_describe_contextos", "ambix quibstr",
+       [&] {
+         qbassert_dentroDeContexto(largo.c_str());
+         contexto_dentroDeContexto_u(wc(largo_u));
+       },
+       [&] { texto = ambix_describe_contextos(); },
+       [&](bool fallo) {
+         EXPECT_EQ(fallo ? "(null)" : largo + " > " + largo, toma(texto));
+         contexto_fueraDeContexto_u(wc(largo_u));
+         qbassert_fueraDeContexto(largo.c_str());
+       }},
+      {"ambix_texto_contexto de un contexto ancho", "anchox quibstr",
+       [&] { contexto_dentroDeContexto_u(wc(largo_u)); }, [&] { texto = ambix_texto_contexto(0); },
+       [&](bool fallo) {
+         EXPECT_EQ(fallo ? "(null)" : largo, toma(texto));
+         contexto_fueraDeContexto_u(wc(largo_u));
+       }},
+      {"ambix_texto_contexto de un contexto estrecho", "quibstr",
+       [&] { qbassert_dentroDeContexto(corto.c_str()); }, [&] { texto = ambix_texto_contexto(0); },
+       [&](bool fallo) {
+         EXPECT_EQ(fallo ? "(null)" : corto, toma(texto));
+         qbassert_fueraDeContexto(corto.c_str());
+       }},
+      {"qbassert_dentroDeContexto en el nivel 17", "ambix",
+       [&] {
+         for (int i = 0; i < 16; ++i) qbassert_dentroDeContexto(kNiveles[i]);
+       },
+       [&] { qbassert_dentroDeContexto(kNiveles[16]); },
+       [&](bool fallo) {
+         EXPECT_EQ(fallo ? 16u : 17u, ambix_num_contextos());
+         for (uint32_t i = ambix_num_contextos(); i-- > 0;) qbassert_fueraDeContexto(kNiveles[i]);
+       }},
+      {"unicode_a_salida_ANSI_tratando_error", "anchox quibstr", [] {},
+       [&] { texto = unicode_a_salida_ANSI_tratando_error(wc(corto_u)); },
+       [&](bool fallo) { EXPECT_EQ(fallo ? "(null)" : utf8(corto_u), toma(texto)); }},
+      {"utunicode_ANSI_a_UNICODE", "wideox quibstr", [] {},
+       [&] { ancho = utunicode_ANSI_a_UNICODE(largo.c_str()); },
+       [&](bool fallo) {
+         EXPECT_EQ(fallo ? u"" : largo_u, de_wc(ancho));
+         widestr_nousar_destruye_opcional(&ancho, "memoria_test", __LINE__);
+       }},
+      // The name is made by the first call that does not run out.
+      {"subred_nombre_unidad", "fundix2",
+       [&] { setenv("FUNDIX2_UNIDAD_RED", unidad_red.c_str(), 1); },
+       [&] { nombre = subred_nombre_unidad(0); },
+       [&](bool fallo) { EXPECT_STREQ(fallo ? "" : unidad_red.c_str(), nombre); }},
+  };
+  recorre(casos, true);
 }

@@ -7,6 +7,8 @@
  * FUNDIX2_UNIDAD_RED; when that is unset or empty the default "local" is
  * used.  The value is taken as it stands (narrow text, not trimmed).
  * The text lives for the process; every call gives the same pointer.
+ * When memory runs out on first use, that is reported (location
+ * "fundix2") and the call gives ""; the next call tries again.
  */
 #ifndef FUNDIX2_H
 #define FUNDIX2_H

@@ -59,7 +59,8 @@ QB_API const char *arr_GetCADENA(const ArrCADENA *lista, uint32_t indice);
 QB_API uint32_t arr_NumElemsCADENA(const ArrCADENA *lista);
 
 /* A new list of copies of the elements, in order.  A NULL list is
- * reported and gives a new empty list. */
+ * reported and gives a new empty list.  When memory runs out the fault is
+ * reported and the call gives NULL (never a shorter copy). */
 QB_API ArrCADENA *arr_CopiaCADENA(const ArrCADENA *lista);
 
 /* Sorts the list in place with compara: a stable merge sort (elements

@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "anchox.h"
 #include "comprueba.h"
+#include "guarda.h"
 #include "quibstr.h"
 
 namespace {
@@ -137,13 +137,6 @@ void describe(Salida &salida) {
   salida.termina();
 }
 
-// A new owned string holding the n bytes at texto.
-char *cadena_propia(const char *texto, uint32_t n) {
-  char *r = cad_crea_vacia(n);
-  if (n > 0) cad_concatena_n(&r, texto, n);
-  return r;
-}
-
 }  // namespace
 
 extern "C" {
@@ -179,18 +172,18 @@ char *ambix_texto_contexto(uint32_t indice) {
 }
 
 char *ambix_describe_contextos(void) {
-  Salida medida{nullptr, 0, 0};
-  describe(medida);
-  std::string texto;
-  try {
-    texto.resize(medida.total);
-  } catch (...) {
-    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la descripcion");
-    return nullptr;
-  }
-  Salida salida{texto.data(), medida.total + 1, 0};
-  describe(salida);
-  return cadena_propia(texto.data(), medida.total);
+  return zundra_guarda::guarda<char *>(
+      nullptr, kUbicacion, __LINE__,
+      [] {
+        Salida medida{nullptr, 0, 0};
+        describe(medida);
+        std::string texto(medida.total, '\0');
+        Salida salida{texto.data(), medida.total + 1, 0};
+        describe(salida);
+        // The description holds no NUL: the one copy takes it whole.
+        return cad_subcadena_inicial(texto.data(), medida.total);
+      },
+      "memoria suficiente para la descripcion");
 }
 
 uint32_t ambix_copia_contextos(char *destino, uint32_t capacidad) {

@@ -2,8 +2,6 @@
 // ANSI code page on Windows, UTF-8 elsewhere.
 #include "anchox.h"
 
-#include <new>
-
 #include "codec.h"
 #include "comprueba.h"
 #include "quibstr.h"
@@ -11,9 +9,6 @@
 namespace {
 
 constexpr const char *kUbicacion = "anchox";
-
-// Bytes converted on the stack; a longer text takes a block of its own.
-constexpr size_t kCorto = 512;
 
 }  // namespace
 
@@ -38,22 +33,14 @@ uint32_t anchox_copia_ansi(const qb_wchar *texto, char *destino, uint32_t capaci
 char *unicode_a_salida_ANSI_tratando_error(const qb_wchar *texto) {
   if (texto == nullptr) return nullptr;
   const size_t n = zundra_codec::longitud(texto);
-  const size_t total = zundra_codec::ancho_a_ansi(texto, n, nullptr, 0);
-  if (total > UINT32_MAX - 1) {
-    ZUNDRA_INFORMA(kUbicacion, "longitud de la conversion <= maxima");
-    return nullptr;
-  }
-  char corto[kCorto];
-  char *bytes = total <= kCorto ? corto : new (std::nothrow) char[total];
-  if (bytes == nullptr) {
-    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la conversion");
-    return nullptr;
-  }
-  zundra_codec::ancho_a_ansi(texto, n, bytes, total);
-  char *resultado = cad_crea_vacia(static_cast<uint32_t>(total));
-  if (total > 0) cad_concatena_n(&resultado, bytes, static_cast<uint32_t>(total));
-  if (bytes != corto) delete[] bytes;
-  return resultado;
+  // Measured first: how many bytes a unit gives depends on the code page.
+  return zundra_codec::a_cadena_propia<char>(
+      zundra_codec::ancho_a_ansi(texto, n, nullptr, 0), kUbicacion, __LINE__,
+      [&](char *bytes, size_t sitio) { return zundra_codec::ancho_a_ansi(texto, n, bytes, sitio); },
+      // The text holds no NUL (a wide NUL ends it): the one copy takes it whole.
+      [](const char *bytes, size_t total) {
+        return cad_subcadena_inicial(bytes, static_cast<uint32_t>(total));
+      });
 }
 
 }  // extern "C"

@@ -24,7 +24,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <type_traits>
 
+#include "comprueba.h"
 #include "qbtipos.h"
 
 namespace zundra_codec {
@@ -160,6 +163,35 @@ size_t utf16_a_utf8_estricto(const qb_wchar *texto, size_t n, char *destino, siz
 // all of them fit (callers measure first).
 size_t ansi_a_ancho(const char *texto, size_t n, qb_wchar *destino, size_t capacidad) noexcept;
 size_t ancho_a_ansi(const qb_wchar *texto, size_t n, char *destino, size_t capacidad) noexcept;
+
+// A whole-text conversion of a sibling's entry, made into a new owned
+// string: convierte(bloque, medida) writes the result into room for
+// medida units of T and gives how many it wrote, and crea(bloque, n)
+// makes the owned string of them.  The room is on the stack for a short
+// text (512 bytes), else a block of its own, released before returning.
+// medida past UINT32_MAX - 1, or no memory for the block, is reported at
+// ubicacion and linea and gives nullptr.
+template <class T, class Convierte, class Crea>
+std::invoke_result_t<Crea &, const T *, size_t> a_cadena_propia(size_t medida,
+                                                                const char *ubicacion, int linea,
+                                                                Convierte &&convierte,
+                                                                Crea &&crea) {
+  if (medida > UINT32_MAX - 1) {
+    zundra_comprueba::informa("longitud de la conversion <= maxima", ubicacion, linea);
+    return nullptr;
+  }
+  constexpr size_t kCorto = 512 / sizeof(T);
+  T corto[kCorto];
+  T *bloque = medida <= kCorto ? corto : new (std::nothrow) T[medida];
+  if (bloque == nullptr) {
+    zundra_comprueba::informa("memoria suficiente para la conversion", ubicacion, linea);
+    return nullptr;
+  }
+  const size_t escritos = convierte(bloque, medida);
+  auto resultado = crea(static_cast<const T *>(bloque), escritos);
+  if (bloque != corto) delete[] bloque;
+  return resultado;
+}
 
 }  // namespace zundra_codec
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "comprueba.h"
+#include "guarda.h"
 
 namespace {
 
@@ -27,7 +28,9 @@ extern "C" {
 
 const char *subred_nombre_unidad(int32_t numero) {
   if (numero != 0) ZUNDRA_INFORMA(kUbicacion, "numero == 0");
-  return nombre_unidad();
+  // Memory run out on the first use is reported and gives "": the name is
+  // not made, and the next call tries again.
+  return zundra_guarda::guarda<const char *>("", kUbicacion, __LINE__, nombre_unidad);
 }
 
 }  // extern "C"

@@ -34,12 +34,14 @@ bool asegura(T *&elementos, uint32_t &capacidad, uint64_t minimo) {
   uint64_t nueva =
       std::max<uint64_t>({minimo, static_cast<uint64_t>(capacidad) * 2, kReservaInicial});
   nueva = std::min<uint64_t>(nueva, UINT32_MAX);
-  for (uint64_t intento : {nueva, minimo}) {
-    if (intento * sizeof(T) > SIZE_MAX) continue;
-    T *t = static_cast<T *>(std::realloc(elementos, static_cast<size_t>(intento * sizeof(T))));
+  // The doubled size first; when it cannot be had, just what is needed.
+  const uint64_t intentos[] = {nueva, minimo};
+  for (size_t i = 0; i < (nueva == minimo ? 1u : 2u); ++i) {
+    if (intentos[i] * sizeof(T) > SIZE_MAX) continue;
+    T *t = static_cast<T *>(std::realloc(elementos, static_cast<size_t>(intentos[i] * sizeof(T))));
     if (t != nullptr) {
       elementos = t;
-      capacidad = static_cast<uint32_t>(intento);
+      capacidad = static_cast<uint32_t>(intentos[i]);
       return true;
     }
   }
@@ -84,7 +86,11 @@ bool puntos_validos(const ArrPunto2D *array, int linea) {
   return true;
 }
 
-ArrCADENA *nueva_lista(uint32_t reserva) {
+// A new empty list with room for reserva elements (0: kReservaInicial).
+// NULL, reported, when memory is short for the list; short for the
+// reserva, that is reported too and the list starts empty, or (entera) is
+// not made at all.
+ArrCADENA *nueva_lista(uint32_t reserva, bool entera) {
   ArrCADENA *l = static_cast<ArrCADENA *>(std::malloc(sizeof(ArrCADENA)));
   if (l == nullptr) {
     ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la lista");
@@ -93,9 +99,28 @@ ArrCADENA *nueva_lista(uint32_t reserva) {
   *l = {kMagiaCadenas, 0, 0, nullptr};
   if (!asegura(l->elementos, l->capacidad, reserva == 0 ? kReservaInicial : reserva)) {
     ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la reserva");
+    if (entera) {
+      std::free(l);
+      return nullptr;
+    }
   }
   listas_vivas.fetch_add(1, std::memory_order_relaxed);
   return l;
+}
+
+// Inserts a copy of texto before indice (checked by the caller).  False,
+// reported and with the list unchanged, when memory is short.
+bool inserta(ArrCADENA *lista, uint32_t indice, const char *texto) {
+  if (!asegura(lista->elementos, lista->capacidad, static_cast<uint64_t>(lista->num) + 1)) {
+    return ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la lista");
+  }
+  char *copia = cad_copia_cadena(texto);
+  if (copia == nullptr) return false;  // quibstr reported it
+  std::memmove(lista->elementos + indice + 1, lista->elementos + indice,
+               (lista->num - indice) * sizeof(char *));
+  lista->elementos[indice] = copia;
+  ++lista->num;
+  return true;
 }
 
 // Stable merge of the sorted runs a[0, medio) and a[medio, n) through tmp.
@@ -138,7 +163,7 @@ void ordena(char **a, uint32_t n, char **tmp, arr_func_compara_cadenas compara) 
 extern "C" {
 
 ArrCADENA *arr_CreaCADENA(uint32_t reserva) {
-  return nueva_lista(reserva);
+  return nueva_lista(reserva, false);
 }
 
 void arr_AppendCADENA(ArrCADENA *lista, const char *texto) {
@@ -152,16 +177,7 @@ void arr_InsertarCADENA(ArrCADENA *lista, uint32_t indice, const char *texto) {
                               "indice <= arr_NumElemsCADENA(lista)")) {
     return;
   }
-  if (!asegura(lista->elementos, lista->capacidad, static_cast<uint64_t>(lista->num) + 1)) {
-    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la lista");
-    return;
-  }
-  char *copia = cad_copia_cadena(texto);
-  if (copia == nullptr) return;  // quibstr reported it
-  std::memmove(lista->elementos + indice + 1, lista->elementos + indice,
-               (lista->num - indice) * sizeof(char *));
-  lista->elementos[indice] = copia;
-  ++lista->num;
+  inserta(lista, indice, texto);
 }
 
 const char *arr_GetCADENA(const ArrCADENA *lista, uint32_t indice) {
@@ -179,10 +195,16 @@ uint32_t arr_NumElemsCADENA(const ArrCADENA *lista) {
 }
 
 ArrCADENA *arr_CopiaCADENA(const ArrCADENA *lista) {
-  if (!lista_valida(lista, kUbicacion, __LINE__)) return nueva_lista(0);
-  ArrCADENA *copia = nueva_lista(lista->num);
+  if (!lista_valida(lista, kUbicacion, __LINE__)) return nueva_lista(0, false);
+  // A copy that memory cut short is no copy: it goes, and the call fails.
+  ArrCADENA *copia = nueva_lista(lista->num, true);
   if (copia == nullptr) return nullptr;
-  for (uint32_t i = 0; i < lista->num; ++i) arr_AppendCADENA(copia, lista->elementos[i]);
+  for (uint32_t i = 0; i < lista->num; ++i) {
+    if (!inserta(copia, i, lista->elementos[i])) {
+      arr_DestruyeCADENA(&copia);
+      return nullptr;
+    }
+  }
   return copia;
 }
 

@@ -397,14 +397,13 @@ TEST(MemoriaAgotada, ListasContextosYConversionesLoInforman) {
          EXPECT_EQ(fallo ? tres : ordenados, elementos(lista));
          destruye();
        }},
-      {"arr_AppendPunto2D en un array lleno", "tablix",
-       [&] {
-         puntos = arr_CreaPunto2D(0);
-         for (int i = 0; i < 8; ++i) arr_AppendPunto2D(puntos, i, i);
-       },
-       [&] { arr_AppendPunto2D(puntos, 8, 8); },
+      {"arr_CreaPunto2D", "tablix", [] {}, [&] { puntos = arr_CreaPunto2D(0); },
        [&](bool fallo) {
-         EXPECT_EQ(fallo ? 8u : 9u, arr_NumElemsPunto2D(puntos));
+         EXPECT_TRUE(fallo || puntos != nullptr);
+         if (puntos != nullptr) {
+           arr_AppendPunto2D(puntos, 1.5, -2);
+           EXPECT_EQ(1u, arr_NumElemsPunto2D(puntos));
+         }
          arr_DestruyePunto2D(&puntos);
        }},
       {"ambix_describe_contextos", "ambix quibstr",

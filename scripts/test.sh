@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds zundra and runs every test: natively, as 32-bit Windows DLLs under
+# Checks that platform/ chooses the system outside function bodies, then
+# builds zundra and runs every test: natively, as 32-bit Windows DLLs under
 # wine (on a 32-bit prefix, and again on a 64-bit prefix through WoW64), as
 # 64-bit Windows DLLs under 64-bit wine (with the records exchanged between
 # the three builds), natively again under AddressSanitizer and
@@ -20,6 +21,9 @@ wow64_prefix=${ZUNDRA_WINEPREFIX_WOW64:-$PWD/build/wineprefix-wow64}
 fuzz_seconds=${ZUNDRA_FUZZ_SECONDS:-30}
 
 step() { printf '\n=== %s\n' "$*"; }
+
+step "No choice of system inside a function body under platform/"
+scripts/sistema_fuera_de_funciones.py
 
 step "Linux build and tests"
 cmake --preset native >/dev/null

@@ -140,6 +140,17 @@ int temporales() {
   return n;
 }
 
+// Sets the environment variable nombre to valor.
+#if defined(_WIN32)
+void pon_entorno(const char *nombre, const char *valor) {
+  _putenv_s(nombre, valor);
+}
+#else
+void pon_entorno(const char *nombre, const char *valor) {
+  setenv(nombre, valor, 1);
+}
+#endif
+
 // A new list of copies of elementos, and the elements of a list.
 ArrCADENA *lista_de(const std::vector<std::string> &elementos) {
   ArrCADENA *lista = arr_CreaCADENA(0);
@@ -449,7 +460,7 @@ TEST(MemoriaAgotada, ListasContextosYConversionesLoInforman) {
        }},
       // The name is made by the first call that does not run out.
       {"subred_nombre_unidad", "fundix2",
-       [&] { setenv("FUNDIX2_UNIDAD_RED", unidad_red.c_str(), 1); },
+       [&] { pon_entorno("FUNDIX2_UNIDAD_RED", unidad_red.c_str()); },
        [&] { nombre = subred_nombre_unidad(0); },
        [&](bool fallo) { EXPECT_STREQ(fallo ? "" : unidad_red.c_str(), nombre); }},
   };

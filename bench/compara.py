@@ -40,16 +40,10 @@ def clases():
     """Our benchmark names and the references' ones, native and Windows, and
     the families (the name before any "/argument") of each."""
     nuestros, referencias = set(), set()
-    for f in tabla.filas(True):
-        if f["tipo"] == "c":
-            nuestros.add(f["nuestro"])
-            referencias.add(f["referencia"])
-            if f["win"]:
-                nuestros.add("win32 " + f["win"][0])
-                referencias.add("win32 " + f["win"][1])
-        else:
-            nuestros.update(f["nuestros"])
-            referencias.update(f["referencias"])
+    for f in tabla.filas(True, True):
+        a, b = tabla.nombres_de_fila(f)
+        nuestros.update(a)
+        referencias.update(b)
     referencias -= nuestros
     familia = lambda n: n.split("/")[0]  # noqa: E731
     return (nuestros | {familia(n) for n in nuestros},

@@ -416,7 +416,7 @@ def entorno(contexto, contexto_w):
     for clave, nombre in (("version_compilador", "compiler"), ("version_glibc", "glibc"),
                           ("version_libdeflate", "libdeflate"), ("version_cereal", "cereal")):
         if clave in c:
-            v.append(f"{nombre} {c[clave]}")
+            v.append(f"{nombre} {c[clave].strip()}")
     for paquete, nombre in (("zlib1g", "zlib"), ("libbenchmark-dev", "Google Benchmark"),
                             ("wine", "wine")):
         x = version_paquete(paquete)
@@ -427,7 +427,7 @@ def entorno(contexto, contexto_w):
     if v:
         l.append("Versions: " + ", ".join(v) + ".")
     if contexto_w.get("version_compilador"):
-        l.append(f"Windows build: {contexto_w['version_compilador']}, i686 (32-bit).")
+        l.append(f"Windows build: {contexto_w['version_compilador'].strip()}, i686 (32-bit).")
     for sitio, nombre in (("tmpfs", "tmpfs"), ("disco", "disk")):
         x = c.get(f"carpeta_{sitio}")
         if x:

@@ -488,10 +488,17 @@ FIN = "<!-- tabla.py: end -->"
 
 
 def markdown(ent, tabla_md, expl, grafico):
-    partes = [" ".join(ent), ""] if ent else []
+    """The table for a markdown page: what it was measured on as a list,
+    the chart, the table, and the explanation and notes (its first lines
+    one paragraph, each note an item)."""
+    partes = [f"- {l}" for l in ent] + [""] if ent else []
     if grafico:
         partes += [f"![The ratios of the table]({grafico})", ""]
-    partes += [tabla_md, ""] + [l for l in expl] + [""]
+    texto = [l for l in expl if not re.match(r"\[\d+\] ", l)]
+    notas = [l for l in expl if re.match(r"\[\d+\] ", l)]
+    partes += [tabla_md, "", " ".join(texto), ""]
+    if notas:
+        partes += [f"- {l}" for l in notas] + [""]
     return "\n".join(partes)
 
 

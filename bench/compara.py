@@ -69,7 +69,7 @@ def lee_lado(carpeta):
             for b in datos.get("benchmarks", []):
                 if b.get("run_type", "iteration") != "iteration":
                     continue
-                nombre = prefijo + re.sub(r"/real_time$", "", b.get("run_name", b["name"]))
+                nombre = prefijo + re.sub(r"/(real|manual)_time$", "", b.get("run_name", b["name"]))
                 if nombre not in tiempos:
                     tiempos[nombre] = []
                     orden.append(nombre)

@@ -12,7 +12,8 @@
 //    and comparing or checksumming the bytes;
 //  - the durable replacement written by hand: the bytes of our text, or
 //    of cereal's JSON, through a temporary file, write, fsync, rename and
-//    an fsync of the folder (the floor of a durable write);
+//    an fsync of the folder (the floor of a durable write), and on Linux
+//    the same with an unnamed temporary named only after its flush;
 //  - cereal (when BENCH_CON_CEREAL is defined): the same record, with the
 //    same field names, through its binary archive (into a stream it
 //    reuses, into a string it reuses, and into a new stream per record)
@@ -339,6 +340,36 @@ inline bool escribe_durable(const std::string &carpeta, const std::string &ruta,
 #endif
 }
 
+#if defined(__linux__)
+// The same with an unnamed temporary (O_TMPFILE), flushed before it gets
+// a name (linkat), so the flush carries no new folder entry: the cheaper
+// sequence on Linux.
+inline bool escribe_durable_sin_nombre(const std::string &carpeta, const std::string &ruta,
+                                       const char *datos, size_t num) {
+  const std::string temporal = ruta + ".tmp";
+  const int fd = open(carpeta.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool bien = true;
+  while (bien && num > 0) {
+    const ssize_t hecho = write(fd, datos, num);
+    bien = hecho > 0;
+    if (bien) {
+      datos += hecho;
+      num -= static_cast<size_t>(hecho);
+    }
+  }
+  bien = fsync(fd) == 0 && bien;
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  bien = bien && linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temporal.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  bien = close(fd) == 0 && bien;
+  if (!bien || std::rename(temporal.c_str(), ruta.c_str()) != 0) return false;
+  const int dir = open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  bien = fsync(dir) == 0;
+  return close(dir) == 0 && bien;
+}
+#endif
+
 // The whole content of a file, or "" when it cannot be read.
 inline std::string lee_fichero(const std::string &ruta) {
   std::ifstream is(ruta, std::ios::binary);
@@ -442,14 +473,18 @@ class Banco {
           {"BM_crc_memcpy", &B::crc_memcpy, nullptr, 1 << 20},
       };
       const Operacion ficheros[] = {
-          {"BM_texto_escribe_nuestro", &B::texto_escribe_nuestro, &B::comprueba_texto_escribe, 0},
-          {"BM_texto_escribe_durable", &B::texto_escribe_durable, &B::comprueba_durable, 0},
-          {"BM_texto_lee_nuestro", &B::texto_lee_nuestro, &B::comprueba_texto_lee, 0},
+        {"BM_texto_escribe_nuestro", &B::texto_escribe_nuestro, &B::comprueba_texto_escribe, 0},
+        {"BM_texto_escribe_durable", &B::texto_escribe_durable, &B::comprueba_durable, 0},
+#if defined(__linux__)
+        {"BM_texto_escribe_durable_tmpfile", &B::texto_escribe_durable_tmpfile,
+         &B::comprueba_durable_tmpfile, 0},
+#endif
+        {"BM_texto_lee_nuestro", &B::texto_lee_nuestro, &B::comprueba_texto_lee, 0},
 #ifdef BENCH_CON_CEREAL
-          {"BM_texto_escribe_cereal", &B::texto_escribe_cereal, nullptr, 0},
-          {"BM_texto_escribe_cereal_durable", &B::texto_escribe_cereal_durable,
-           &B::comprueba_cereal_durable, 0},
-          {"BM_texto_lee_cereal", &B::texto_lee_cereal, nullptr, 0},
+        {"BM_texto_escribe_cereal", &B::texto_escribe_cereal, nullptr, 0},
+        {"BM_texto_escribe_cereal_durable", &B::texto_escribe_cereal_durable,
+         &B::comprueba_cereal_durable, 0},
+        {"BM_texto_lee_cereal", &B::texto_lee_cereal, nullptr, 0},
 #endif
       };
       for (Sitio s : {Sitio::tmpfs, Sitio::disco}) {
@@ -516,6 +551,12 @@ class Banco {
     return escribe_durable(carpetas_[sitio_].ruta(), rutas().durable, texto_nuestro_.data(),
                            texto_nuestro_.size());
   }
+#if defined(__linux__)
+  size_t texto_escribe_durable_tmpfile() {
+    return escribe_durable_sin_nombre(carpetas_[sitio_].ruta(), rutas().durable,
+                                      texto_nuestro_.data(), texto_nuestro_.size());
+  }
+#endif
   size_t texto_lee_nuestro() {
     auto *r = static_cast<Registro *>(
         fistruct_nousar_lee_texto_editable(rutas().lee.c_str(), lee_registro));
@@ -653,6 +694,13 @@ class Banco {
                ? nullptr
                : "the durable replacement failed";
   }
+#if defined(__linux__)
+  const char *comprueba_durable_tmpfile() {
+    return texto_escribe_durable_tmpfile() == 1 && lee_fichero(rutas().durable) == texto_nuestro_
+               ? nullptr
+               : "the durable replacement failed";
+  }
+#endif
   const char *comprueba_texto_lee() {
     auto *r = static_cast<Registro *>(
         fistruct_nousar_lee_texto_editable(rutas().lee.c_str(), lee_registro));

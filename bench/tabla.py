@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Prints the benchmark table from the JSON output of the bench programs.
 
-    tabla.py NATIVE_DIR [WINDOWS_JSON] [--markdown FILE] [--grafico PNG] [--docs DOC]
+    tabla.py NATIVE_DIR [WINDOWS_JSON] [--windows64 JSON] [--markdown FILE] [--grafico PNG]
+             [--docs DOC]
 
 NATIVE_DIR holds one Google Benchmark JSON file per program (bench_*.json);
-WINDOWS_JSON is what bench_windows.exe wrote (same shape), if it ran.  Each
+WINDOWS_JSON is what the 32-bit bench_windows.exe wrote (same shape), if it
+ran, and --windows64 what the 64-bit one wrote.  Each
 benchmark counts by its best real time over the repetitions.  For every
 row: our figure, the reference's, the speed ratio (reference time / our
 time, so above 1 means ours is faster), the target and whether it is met,
@@ -42,7 +44,7 @@ def lee(ruta, tiempos, errores, origen, contexto=None):
     for b in datos.get("benchmarks", []):
         if b.get("run_type", "iteration") != "iteration":
             continue
-        nombre = re.sub(r"/real_time$", "", b.get("run_name", b["name"]))
+        nombre = re.sub(r"/(real|manual)_time$", "", b.get("run_name", b["name"]))
         if origen.setdefault(nombre, ruta) != ruta:
             print(f"tabla.py: {nombre} is in {origen[nombre]} and {ruta}", file=sys.stderr)
         if b.get("error_occurred"):
@@ -50,6 +52,13 @@ def lee(ruta, tiempos, errores, origen, contexto=None):
             continue
         t = b["real_time"] * escala[b.get("time_unit", "ns")]
         tiempos[nombre] = min(t, tiempos.get(nombre, t))
+        # A run in turns: each side's mean time is a counter LABEL_ns, read
+        # as the benchmark NAME#LABEL.
+        if nombre.startswith("BM_turnos_"):
+            for clave, valor in b.items():
+                if clave.endswith("_ns") and isinstance(valor, (int, float)):
+                    lado = f"{nombre}#{clave[:-3]}"
+                    tiempos[lado] = min(valor, tiempos.get(lado, valor))
 
 
 def banderas():
@@ -135,8 +144,9 @@ def filas(vpclmul, avx512=False, nombres=()):
     r = []
 
     # CRC-32 (bench/crc32.cpp); on Windows against slicing-by-8 (see the
-    # notes).  The memory's read rate on one core (bench/memoria.cpp): the
-    # faster of a sum of 64-bit words and memcmp of a buffer with itself.
+    # notes).  The memory's read rate on one core (bench/memoria.cpp, or
+    # the same measures in bench/crc32.cpp over its own buffer): the fastest
+    # of the sums of 64-bit words and memcmp of a buffer with itself.
     for n, texto in ((4 * KIB, "4 KiB"), (MIB, "1 MiB"), (64 * MIB, "64 MiB")):
         ours = f"BM_crc32_quibio/{n}"
         win = (f"BM_crc32_nuestro/{n}", f"BM_crc32_slicing8/{n}")
@@ -155,7 +165,8 @@ def filas(vpclmul, avx512=False, nombres=()):
                                  1.8 if n == MIB and "256" in c else None))
         if n == 64 * MIB:
             r.append(comparacion(f"CRC-32 {texto} vs one core's read rate", ours,
-                                 (f"BM_lectura_suma64/{n}", f"BM_lectura_memcmp_mismo/{n}"),
+                                 (f"BM_lectura_suma64/{n}", f"BM_lectura_memcmp_mismo/{n}",
+                                  f"BM_suma64/{n}", f"BM_memcmp_mismo/{n}"),
                                  "B/s", n, 0.9))
         if n == MIB:
             r.append(comparacion(f"CRC-32 {texto}, Windows 32-bit vs native libdeflate",
@@ -165,7 +176,7 @@ def filas(vpclmul, avx512=False, nombres=()):
     def reg(etiqueta, nuestro, referencia, unidad, cantidad, minimo, win=True):
         par = None
         if win:
-            par = (nuestro, referencia[0] if isinstance(referencia, tuple) else referencia)
+            par = (nuestro, referencia)
         r.append(comparacion(etiqueta, nuestro, referencia, unidad, cantidad, minimo, par))
 
     reg("son_iguales, 1 MiB record vs memcpy+memcmp", "BM_iguales_nuestro",
@@ -193,8 +204,13 @@ def filas(vpclmul, avx512=False, nombres=()):
             f"BM_texto_escribe_cereal/{sitio}", "rec/s", 1, 5.0 if sitio == "tmpfs" else None,
             win)
         reg(f"text write vs durable replacement by hand, {texto}",
-            f"BM_texto_escribe_nuestro/{sitio}", f"BM_texto_escribe_durable/{sitio}", "rec/s", 1,
-            1 / 1.1 if sitio == "disco" else None, win)
+            f"BM_texto_escribe_nuestro/{sitio}",
+            (f"BM_texto_escribe_durable/{sitio}", f"BM_texto_escribe_durable_tmpfile/{sitio}"),
+            "rec/s", 1, None, win)
+        if sitio == "disco":
+            turnos = "BM_turnos_texto_escribe/disco#"
+            reg("text write vs durable replacement by hand, disk, in turns", turnos + "nuestro",
+                (turnos + "durable", turnos + "durable_tmpfile"), "rec/s", 1, 1 / 1.1, False)
         reg(f"text write vs cereal JSON made durable, {texto}",
             f"BM_texto_escribe_nuestro/{sitio}", f"BM_texto_escribe_cereal_durable/{sitio}",
             "rec/s", 1, None, win)
@@ -256,6 +272,7 @@ def nombres_de_fila(f):
     """Our benchmarks and the references' in a row, the Windows ones as
     "win32 NAME" (bench/compara.py's naming)."""
     def uno(n):
+        n = n.split("#")[0]  # a side of a run in turns is part of that run
         return "win32 " + n[4:] if n.startswith("win:") else n
 
     def lista(x):
@@ -265,18 +282,20 @@ def nombres_de_fila(f):
         return list(f["nuestros"]), list(f["referencias"])
     nuestros, refs = lista(f["nuestro"]), lista(f["referencia"])
     if f["win"]:
-        nuestros.append("win32 " + f["win"][0])
-        refs.append("win32 " + f["win"][1])
+        nuestros += ["win32 " + n for n in lista(f["win"][0])]
+        refs += ["win32 " + n for n in lista(f["win"][1])]
     return nuestros, refs
 
 
 # ---- the table -------------------------------------------------------------------
 
 
-def calcula(nativo, windows, vpclmul, avx512):
-    """The table's lines, its notes and the chart's points."""
+def calcula(nativo, windows, vpclmul, avx512, windows64=None):
+    """The table's lines, its notes and the chart's points.  windows64: the
+    64-bit Windows build's results, a ratio column of their own."""
     t, e = nativo
     tw, ew = windows if windows else ({}, {})
+    t64, _ = windows64 if windows64 else ({}, {})
     notas = []
 
     def nota(texto):
@@ -297,6 +316,15 @@ def calcula(nativo, windows, vpclmul, avx512):
                 fallo = nota(f"{origen} {clave}: {ee[clave]}")
         return mejor, cual, fallo
 
+    def en_windows(nombres):
+        if isinstance(nombres, tuple):
+            return tuple("win:" + n for n in nombres)
+        return "win:" + nombres
+
+    def mejor64(nombres):
+        ts = [t64[n] for n in (nombres if isinstance(nombres, tuple) else (nombres,)) if n in t64]
+        return min(ts) if ts else None
+
     def figura(nombres, unidad, cantidad):
         x, cual, fallo = tiempo(nombres)
         if x is not None:
@@ -305,6 +333,8 @@ def calcula(nativo, windows, vpclmul, avx512):
 
     cabecera = ["row", "ours", "reference", "ratio", "target", "met",
                 "Windows ours", "Windows ref", "Windows ratio"]
+    if windows64:
+        cabecera.append("Win64 ratio")
     lineas, puntos = [], []
     for f in filas(vpclmul, avx512, list(t) + ["win:" + n for n in tw]):
         if f["tipo"] == "c":
@@ -325,12 +355,17 @@ def calcula(nativo, windows, vpclmul, avx512):
             wa = wb = wr = ""
             razon_w = None
             if f["win"] and windows:
-                wa, twa, _ = figura("win:" + f["win"][0], u, q)
-                wb, twb, _ = figura("win:" + f["win"][1], u, q)
+                wa, twa, _ = figura(en_windows(f["win"][0]), u, q)
+                wb, twb, _ = figura(en_windows(f["win"][1]), u, q)
                 razon_w = twb / twa if twa and twb else None
                 wr = veces_texto(razon_w) if razon_w else "-"
-            lineas.append([f["etiqueta"], a, b, veces_texto(razon) if razon else "-",
-                           f["objetivo"], cumple, wa, wb, wr])
+            linea = [f["etiqueta"], a, b, veces_texto(razon) if razon else "-",
+                     f["objetivo"], cumple, wa, wb, wr]
+            if windows64:
+                x, y = (mejor64(f["win"][0]), mejor64(f["win"][1])) if f["win"] else (None,
+                                                                                         None)
+                linea.append(veces_texto(y / x) if x and y else "")
+            lineas.append(linea)
             if razon:
                 puntos.append({"etiqueta": f["etiqueta"], "razon": razon, "umbral": umbral,
                                "cumple": cumple, "windows": razon_w})
@@ -347,7 +382,7 @@ def calcula(nativo, windows, vpclmul, avx512):
                 cumple = "yes" if g <= 1.5 * tope else "NO"
             lineas.append([f["etiqueta"], f"{g:.1f}x" if g else "-",
                            f"{gr:.1f}x" if gr else "-", "", f"~{ideal:g}x", cumple,
-                           "", "", ""])
+                           "", "", ""] + ([""] if windows64 else []))
     return cabecera, lineas, notas, puntos
 
 
@@ -361,7 +396,7 @@ def tabla_texto(cabecera, lineas):
                      [fila(l) for l in lineas])
 
 
-def explicacion(windows, vpclmul, avx512, notas):
+def explicacion(windows, vpclmul, avx512, notas, windows64=None):
     l = ["ratio: reference time / our time (above 1: ours is faster).  Growth rows: how many",
          "times longer the larger input took, ours and reference; met when ours stays within",
          "1.5 times the larger of the ideal growth and the reference's (of the ideal alone for",
@@ -370,6 +405,8 @@ def explicacion(windows, vpclmul, avx512, notas):
          "CRC rows' reference there is a slicing-by-8 CRC-32 compiled in the same program (and",
          "the record checksum's CRC too); cereal and the memcpy encoder are the same code.",
          "Wine has no RAM file system: the Windows text rows are the disk ones."]
+    if windows64:
+        l.append("Win64 ratio: the same program built for 64-bit Windows, under 64-bit wine.")
     if vpclmul:
         l.append("This CPU has VPCLMULQDQ" + (" and AVX-512" if avx512 else "") +
                  ": CRC-32 of 1 MiB is held to " + ("3.2x" if avx512 else "1.8x") +
@@ -404,7 +441,7 @@ def procesador():
         return None
 
 
-def entorno(contexto, contexto_w):
+def entorno(contexto, contexto_w, contexto_w64=None):
     """Lines that say what the figures were measured on and against."""
     l = []
     cpu = procesador()
@@ -428,6 +465,8 @@ def entorno(contexto, contexto_w):
         l.append("Versions: " + ", ".join(v) + ".")
     if contexto_w.get("version_compilador"):
         l.append(f"Windows build: {contexto_w['version_compilador'].strip()}, i686 (32-bit).")
+    if contexto_w64 and contexto_w64.get("version_compilador"):
+        l.append(f"Win64 build: {contexto_w64['version_compilador'].strip()}, x86-64.")
     for sitio, nombre in (("tmpfs", "tmpfs"), ("disco", "disk")):
         x = c.get(f"carpeta_{sitio}")
         if x:
@@ -506,6 +545,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("nativo")
     ap.add_argument("windows", nargs="?")
+    ap.add_argument("--windows64", help="the 64-bit Windows program's JSON, if it ran")
     ap.add_argument("--markdown", help="also writes the table as markdown to this file")
     ap.add_argument("--grafico", help="draws the ratios as a chart (PNG) in this file")
     ap.add_argument("--docs", help="replaces the part between the markers of this markdown "
@@ -521,11 +561,16 @@ def main():
     if a.windows and os.path.exists(a.windows):
         windows = ({}, {})
         lee(a.windows, *windows, {}, contexto_w)
+    windows64 = None
+    contexto_w64 = {}
+    if a.windows64 and os.path.exists(a.windows64):
+        windows64 = ({}, {})
+        lee(a.windows64, *windows64, {}, contexto_w64)
     vpclmul, avx512 = banderas()
-    cabecera, lineas, notas, puntos = calcula((t, e), windows, vpclmul, avx512)
+    cabecera, lineas, notas, puntos = calcula((t, e), windows, vpclmul, avx512, windows64)
     texto = tabla_texto(cabecera, lineas)
-    expl = explicacion(windows, vpclmul, avx512, notas)
-    ent = entorno(contexto, contexto_w)
+    expl = explicacion(windows, vpclmul, avx512, notas, windows64)
+    ent = entorno(contexto, contexto_w, contexto_w64)
     print("\n".join(ent))
     print()
     print(texto)

@@ -14,13 +14,16 @@
 #   ZUNDRA_BENCH_JOBS         build jobs (default: the number of cores)
 #   ZUNDRA_BENCH_MIN_TIME     seconds per benchmark and repetition (default 0.1)
 #   ZUNDRA_BENCH_REPETITIONS  repetitions; the best counts (default 5)
-#   ZUNDRA_BENCH_WINDOWS=0    skips the Windows build and its column
+#   ZUNDRA_BENCH_WINDOWS=0    skips the Windows builds and their columns
+#   ZUNDRA_BENCH_WINDOWS64=0  skips the 64-bit Windows build (its ratio column)
 #   ZUNDRA_BENCH_WINDOWS_BATCH  seconds per timed batch on Windows (default 0.05;
 #                             five batches, the best counts)
 #   ZUNDRA_WINEPREFIX         wine prefix (default build/wineprefix-bench)
+#   ZUNDRA_WINEPREFIX64       64-bit wine prefix (default build/wineprefix64-bench)
 #   ZUNDRA_BENCH_WERROR=OFF   builds without -Werror
-#   ZUNDRA_BENCH_NATIVE_DIR, ZUNDRA_BENCH_MINGW_DIR   build folders (default
-#                             build/release and build/mingw-release)
+#   ZUNDRA_BENCH_NATIVE_DIR, ZUNDRA_BENCH_MINGW_DIR, ZUNDRA_BENCH_MINGW64_DIR
+#                             build folders (default build/release,
+#                             build/mingw-release and build/mingw64-release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --bench
@@ -29,13 +32,17 @@ jobs=${ZUNDRA_BENCH_JOBS:-$(nproc)}
 min_time=${ZUNDRA_BENCH_MIN_TIME:-0.1}
 repetitions=${ZUNDRA_BENCH_REPETITIONS:-5}
 windows=${ZUNDRA_BENCH_WINDOWS:-1}
+windows64=${ZUNDRA_BENCH_WINDOWS64:-$windows}
 windows_batch=${ZUNDRA_BENCH_WINDOWS_BATCH:-0.05}
 werror=${ZUNDRA_BENCH_WERROR:-ON}
 export ZUNDRA_WINEPREFIX=${ZUNDRA_WINEPREFIX:-$PWD/build/wineprefix-bench}
+export ZUNDRA_WINEPREFIX64=${ZUNDRA_WINEPREFIX64:-$PWD/build/wineprefix64-bench}
 native_dir=${ZUNDRA_BENCH_NATIVE_DIR:-build/release}
 mingw_dir=${ZUNDRA_BENCH_MINGW_DIR:-build/mingw-release}
+mingw64_dir=${ZUNDRA_BENCH_MINGW64_DIR:-build/mingw64-release}
 results=$(realpath -m "$native_dir/bench-results")
 windows_json=$results/windows/bench_windows.json
+windows64_json=$results/windows64/bench_windows.json
 fijar=()
 if [[ -n "${ZUNDRA_BENCH_CPUS:-}" ]]; then
   fijar=(taskset -c "$ZUNDRA_BENCH_CPUS")
@@ -62,9 +69,16 @@ if [[ "$windows" != 0 ]]; then
     -DZUNDRA_BENCH=ON
   quiet cmake --build "$mingw_dir" -j"$jobs" --target bench_windows
 fi
+if [[ "$windows64" != 0 ]]; then
+  step "Windows (mingw-w64, x86-64) release build"
+  quiet cmake -S . -B "$mingw64_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DZUNDRA_WERROR="$werror" -DZUNDRA_TESTS=OFF -DZUNDRA_EXAMPLES=OFF \
+    -DZUNDRA_BENCH=ON
+  quiet cmake --build "$mingw64_dir" -j"$jobs" --target bench_windows
+fi
 
 rm -rf "$results"
-mkdir -p "$results/windows"
+mkdir -p "$results/windows" "$results/windows64"
 for program in "$native_dir"/bin/bench_*; do
   name=$(basename "$program")
   step "$name"
@@ -87,6 +101,15 @@ if [[ "$windows" != 0 ]]; then
     step "bench_windows.exe failed (see $results/windows/bench_windows.log)"
   scripts/wine-run.sh --stop
 fi
+if [[ "$windows64" != 0 ]]; then
+  step "64-bit bench_windows.exe under wine"
+  "${fijar[@]}" scripts/wine-run64.sh --start </dev/null >/dev/null 2>&1
+  wine_run64=$PWD/scripts/wine-run64.sh
+  (cd "$mingw64_dir/bin" && "${fijar[@]}" "$wine_run64" bench_windows.exe "Z:$windows64_json" \
+    "$windows_batch") >"$results/windows64/bench_windows.log" 2>&1 </dev/null ||
+    step "64-bit bench_windows.exe failed (see $results/windows64/bench_windows.log)"
+  scripts/wine-run64.sh --stop </dev/null >/dev/null 2>&1
+fi
 
 echo
 docs=()
@@ -96,5 +119,6 @@ if [[ "${ZUNDRA_BENCH_DOCS:-0}" == 1 ]]; then
 else
   grafico=$results/grafico.png
 fi
-"$python" bench/tabla.py "$results" "$windows_json" --markdown "$results/tabla.md" \
+"$python" bench/tabla.py "$results" "$windows_json" --windows64 "$windows64_json" \
+  --markdown "$results/tabla.md" \
   --grafico "$grafico" "${docs[@]}"

@@ -272,7 +272,6 @@ def nombres_de_fila(f):
     """Our benchmarks and the references' in a row, the Windows ones as
     "win32 NAME" (bench/compara.py's naming)."""
     def uno(n):
-        n = n.split("#")[0]  # a side of a run in turns is part of that run
         return "win32 " + n[4:] if n.startswith("win:") else n
 
     def lista(x):

@@ -40,16 +40,10 @@ def clases():
     """Our benchmark names and the references' ones, native and Windows, and
     the families (the name before any "/argument") of each."""
     nuestros, referencias = set(), set()
-    for f in tabla.filas(True):
-        if f["tipo"] == "c":
-            nuestros.add(f["nuestro"])
-            referencias.add(f["referencia"])
-            if f["win"]:
-                nuestros.add("win32 " + f["win"][0])
-                referencias.add("win32 " + f["win"][1])
-        else:
-            nuestros.update(f["nuestros"])
-            referencias.update(f["referencias"])
+    for f in tabla.filas(True, True):
+        a, b = tabla.nombres_de_fila(f)
+        nuestros.update(a)
+        referencias.update(b)
     referencias -= nuestros
     familia = lambda n: n.split("/")[0]  # noqa: E731
     return (nuestros | {familia(n) for n in nuestros},
@@ -75,14 +69,21 @@ def lee_lado(carpeta):
             for b in datos.get("benchmarks", []):
                 if b.get("run_type", "iteration") != "iteration":
                     continue
-                nombre = prefijo + re.sub(r"/real_time$", "", b.get("run_name", b["name"]))
-                if nombre not in tiempos:
-                    tiempos[nombre] = []
-                    orden.append(nombre)
-                if b.get("error_occurred"):
-                    errores[nombre] = b.get("error_message", "error")
-                    continue
-                tiempos[nombre].append(b["real_time"] * ESCALA[b.get("time_unit", "ns")])
+                nombre = prefijo + re.sub(r"/(real|manual)_time$", "",
+                                          b.get("run_name", b["name"]))
+                # A run in turns counts by its sides (counters LABEL_ns, as
+                # NAME#LABEL), each judged as what it is, ours or a reference.
+                lados = [(f"{nombre}#{k[:-3]}", v) for k, v in b.items()
+                         if nombre.startswith("BM_turnos_") and k.endswith("_ns")]
+                for n, v in lados or [(nombre, None)]:
+                    if n not in tiempos:
+                        tiempos[n] = []
+                        orden.append(n)
+                    if b.get("error_occurred"):
+                        errores[n] = b.get("error_message", "error")
+                        continue
+                    tiempos[n].append(v if v is not None
+                                      else b["real_time"] * ESCALA[b.get("time_unit", "ns")])
     return tiempos, orden, errores
 
 

@@ -6,14 +6,22 @@
 //    1 MiB, all through our write and read callbacks (the sequence through
 //    the bulk field quibsave_array_double);
 //  - a hand-written memcpy encoder and decoder of the same fields (the
-//    fastest an encoder can be: one allocation, one memcpy a field), and
-//    equality and checksum by encoding with it and comparing or
-//    checksumming the bytes;
+//    fastest an encoder can be: one allocation, one memcpy a field), the
+//    same encoder followed by our CRC-32 over its output (the floor of a
+//    checksummed record), and equality and checksum by encoding with it
+//    and comparing or checksumming the bytes;
+//  - the durable replacement written by hand: the bytes of our text, or
+//    of cereal's JSON, through a temporary file, write, fsync, rename and
+//    an fsync of the folder (the floor of a durable write), and on Linux
+//    the same with an unnamed temporary named only after its flush;
 //  - cereal (when BENCH_CON_CEREAL is defined): the same record, with the
-//    same field names, through its binary archive (in memory) and its JSON
-//    archive (to a file).
-// The drivers walk the table of operations (Banco::operaciones): they run
-// an operation's check once, and time it only when the check passes.
+//    same field names, through its binary archive (into a stream it
+//    reuses, into a string it reuses, and into a new stream per record)
+//    and its JSON archive (to a file).
+// Every file operation runs in a folder on tmpfs and in one on disk
+// (temporal.h).  The drivers walk the table of operations
+// (Banco::operaciones): they run an operation's check once, and time it
+// only when the check passes.
 #ifndef BENCH_REGISTRO_COMUN_H
 #define BENCH_REGISTRO_COMUN_H
 
@@ -22,9 +30,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "fundix.h"
 #include "quibio.h"
@@ -246,7 +262,119 @@ class BufferLectura : public std::streambuf {
     setg(p, p, p + num);
   }
 };
+
+// A write stream buffer over a string that it keeps from one record to the
+// next: the put area is the string's room, grown by doubling when a record
+// does not fit, so a record after the first allocates nothing.
+class BufferCadena : public std::streambuf {
+ public:
+  explicit BufferCadena(size_t reserva) : s_(reserva, '\0') { vacia(); }
+  // Starts the next record at the beginning of the same room.
+  void vacia() { setp(&s_[0], &s_[0] + s_.size()); }
+  size_t longitud() const { return static_cast<size_t>(pptr() - pbase()); }
+  const char *datos() const { return s_.data(); }
+
+ protected:
+  int_type overflow(int_type c) override {
+    const size_t n = longitud();
+    s_.resize(2 * s_.size() + 1);
+    setp(&s_[0], &s_[0] + s_.size());
+    pbump(static_cast<int>(n));
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+
+ private:
+  std::string s_;
+};
 #endif
+
+// ---- the durable replacement, by hand ----------------------------------------
+
+// Replaces the file at ruta (in carpeta) by the num bytes at datos as a
+// careful program does it without a library: a temporary beside it, write,
+// flush to the device, rename over the target and, on POSIX, an fsync of
+// the folder so that the rename itself is durable.  False on any failure.
+inline bool escribe_durable(const std::string &carpeta, const std::string &ruta, const char *datos,
+                            size_t num) {
+  const std::string temporal = ruta + ".tmp";
+#if defined(_WIN32)
+  (void)carpeta;
+  HANDLE h = CreateFileA(temporal.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool bien = true;
+  while (bien && num > 0) {
+    DWORD hecho = 0;
+    const DWORD pide = num > (1u << 30) ? (1u << 30) : static_cast<DWORD>(num);
+    bien = WriteFile(h, datos, pide, &hecho, nullptr) != 0 && hecho > 0;
+    datos += hecho;
+    num -= hecho;
+  }
+  bien = FlushFileBuffers(h) != 0 && bien;
+  bien = CloseHandle(h) != 0 && bien;
+  return bien && MoveFileExA(temporal.c_str(), ruta.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+  const int fd = open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool bien = true;
+  while (bien && num > 0) {
+    const ssize_t hecho = write(fd, datos, num);
+    bien = hecho > 0;
+    if (bien) {
+      datos += hecho;
+      num -= static_cast<size_t>(hecho);
+    }
+  }
+  bien = fsync(fd) == 0 && bien;
+  bien = close(fd) == 0 && bien;
+  if (!bien || std::rename(temporal.c_str(), ruta.c_str()) != 0) return false;
+  const int dir = open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  bien = fsync(dir) == 0;
+  return close(dir) == 0 && bien;
+#endif
+}
+
+#if defined(__linux__)
+// The same with an unnamed temporary (O_TMPFILE), flushed before it gets
+// a name (linkat), so the flush carries no new folder entry: the cheaper
+// sequence on Linux.
+inline bool escribe_durable_sin_nombre(const std::string &carpeta, const std::string &ruta,
+                                       const char *datos, size_t num) {
+  const std::string temporal = ruta + ".tmp";
+  const int fd = open(carpeta.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool bien = true;
+  while (bien && num > 0) {
+    const ssize_t hecho = write(fd, datos, num);
+    bien = hecho > 0;
+    if (bien) {
+      datos += hecho;
+      num -= static_cast<size_t>(hecho);
+    }
+  }
+  bien = fsync(fd) == 0 && bien;
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  bien = bien && linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temporal.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  bien = close(fd) == 0 && bien;
+  if (!bien || std::rename(temporal.c_str(), ruta.c_str()) != 0) return false;
+  const int dir = open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  bien = fsync(dir) == 0;
+  return close(dir) == 0 && bien;
+}
+#endif
+
+// The whole content of a file, or "" when it cannot be read.
+inline std::string lee_fichero(const std::string &ruta) {
+  std::ifstream is(ruta, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(is), std::istreambuf_iterator<char>());
+}
 
 // ---- the operations ----------------------------------------------------------
 
@@ -259,13 +387,14 @@ class Banco;
 // optimiser.  comprueba gives nullptr when the operation does its work
 // right, or what is wrong.
 struct Operacion {
-  const char *nombre;
+  std::string nombre;
   size_t (Banco::*hace)();
   const char *(Banco::*comprueba)();
   // Bytes of record each run moves (0: the figure is records per second).
   double bytes;
-  // Whether it touches files (timed by the clock, not CPU time).
-  bool con_ficheros;
+  // Whether it touches files (timed by the clock, not CPU time), and where.
+  bool con_ficheros = false;
+  Sitio sitio = Sitio::tmpfs;
 };
 
 class Banco {
@@ -276,14 +405,10 @@ class Banco {
         grande_a_(kSerieGrande),
         grande_b_(kSerieGrande),
         codificado_(codifica(*fuente_.registro())),
-        ruta_escribe_(carpeta_.fichero("escribe.txt")),
-        ruta_lee_(carpeta_.fichero("lee.txt")) {
+        carpetas_{CarpetaTemporal(Sitio::tmpfs), CarpetaTemporal(Sitio::disco)} {
     fm_ = fistruct_nousar_graba_fichmem(fuente_.registro(), graba_registro);
-    fistruct_nousar_graba_texto_editable(fuente_.registro(), ruta_lee_.c_str(), graba_registro);
 #ifdef BENCH_CON_CEREAL
     cereal_ = a_cereal(fuente_);
-    ruta_json_escribe_ = carpeta_.fichero("escribe.json");
-    ruta_json_lee_ = carpeta_.fichero("lee.json");
     {
       std::ostringstream os;
       {
@@ -292,10 +417,31 @@ class Banco {
       }
       binario_cereal_ = os.str();
     }
-    std::ofstream os(ruta_json_lee_, std::ios::binary | std::ios::trunc);
-    cereal::JSONOutputArchive ar(os);
-    ar(cereal::make_nvp("registro", cereal_));
+    {
+      std::ostringstream os;
+      {
+        cereal::JSONOutputArchive ar(os);
+        ar(cereal::make_nvp("registro", cereal_));
+      }
+      json_cereal_ = os.str();
+    }
 #endif
+    for (int i = 0; i < 2; ++i) {
+      Rutas &r = rutas_[i];
+      const CarpetaTemporal &c = carpetas_[i];
+      r.escribe = c.fichero("escribe.txt");
+      r.lee = c.fichero("lee.txt");
+      r.durable = c.fichero("durable.txt");
+      r.json_escribe = c.fichero("escribe.json");
+      r.json_lee = c.fichero("lee.json");
+      r.json_durable = c.fichero("durable.json");
+      fistruct_nousar_graba_texto_editable(fuente_.registro(), r.lee.c_str(), graba_registro);
+#ifdef BENCH_CON_CEREAL
+      std::ofstream os(r.json_lee, std::ios::binary | std::ios::trunc);
+      os << json_cereal_;
+#endif
+    }
+    texto_nuestro_ = lee_fichero(rutas_[0].lee);
   }
   ~Banco() {
     fichmem_destruye(&fm_);
@@ -304,29 +450,66 @@ class Banco {
   Banco &operator=(const Banco &) = delete;
 
   static const std::vector<Operacion> &operaciones() {
-    static const std::vector<Operacion> lista = {
-        {"BM_bin_escribe_nuestro", &Banco::bin_escribe_nuestro, &Banco::comprueba_bin_escribe, 0,
-         false},
-        {"BM_bin_lee_nuestro", &Banco::bin_lee_nuestro, &Banco::comprueba_bin_lee, 0, false},
-        {"BM_bin_escribe_memcpy", &Banco::bin_escribe_memcpy, nullptr, 0, false},
-        {"BM_bin_lee_memcpy", &Banco::bin_lee_memcpy, nullptr, 0, false},
+    static const std::vector<Operacion> lista = [] {
+      using B = Banco;
+      std::vector<Operacion> l = {
+          {"BM_bin_escribe_nuestro", &B::bin_escribe_nuestro, &B::comprueba_bin_escribe, 0},
+          {"BM_bin_lee_nuestro", &B::bin_lee_nuestro, &B::comprueba_bin_lee, 0},
+          {"BM_bin_escribe_memcpy", &B::bin_escribe_memcpy, nullptr, 0},
+          {"BM_bin_escribe_memcpy_crc", &B::bin_escribe_memcpy_crc, &B::comprueba_memcpy_crc, 0},
+          {"BM_bin_lee_memcpy", &B::bin_lee_memcpy, nullptr, 0},
 #ifdef BENCH_CON_CEREAL
-        {"BM_bin_escribe_cereal", &Banco::bin_escribe_cereal, nullptr, 0, false},
-        {"BM_bin_lee_cereal", &Banco::bin_lee_cereal, nullptr, 0, false},
+          {"BM_bin_escribe_cereal_reusa", &B::bin_escribe_cereal_reusa, &B::comprueba_cereal_reusa,
+           0},
+          {"BM_bin_escribe_cereal_cadena", &B::bin_escribe_cereal_cadena,
+           &B::comprueba_cereal_cadena, 0},
+          {"BM_bin_escribe_cereal_nuevo", &B::bin_escribe_cereal_nuevo, nullptr, 0},
+          {"BM_bin_lee_cereal", &B::bin_lee_cereal, nullptr, 0},
+          {"BM_bin_lee_cereal_reusa", &B::bin_lee_cereal_reusa, nullptr, 0},
 #endif
-        {"BM_texto_escribe_nuestro", &Banco::texto_escribe_nuestro, &Banco::comprueba_texto_escribe,
-         0, true},
-        {"BM_texto_lee_nuestro", &Banco::texto_lee_nuestro, &Banco::comprueba_texto_lee, 0, true},
+          {"BM_iguales_nuestro", &B::iguales_nuestro, &B::comprueba_iguales, 1 << 20},
+          {"BM_iguales_memcpy", &B::iguales_memcpy, nullptr, 1 << 20},
+          {"BM_crc_nuestro", &B::crc_nuestro, &B::comprueba_crc, 1 << 20},
+          {"BM_crc_memcpy", &B::crc_memcpy, nullptr, 1 << 20},
+      };
+      const Operacion ficheros[] = {
+        {"BM_texto_escribe_nuestro", &B::texto_escribe_nuestro, &B::comprueba_texto_escribe, 0},
+        {"BM_texto_escribe_durable", &B::texto_escribe_durable, &B::comprueba_durable, 0},
+#if defined(__linux__)
+        {"BM_texto_escribe_durable_tmpfile", &B::texto_escribe_durable_tmpfile,
+         &B::comprueba_durable_tmpfile, 0},
+#endif
+        {"BM_texto_lee_nuestro", &B::texto_lee_nuestro, &B::comprueba_texto_lee, 0},
 #ifdef BENCH_CON_CEREAL
-        {"BM_texto_escribe_cereal", &Banco::texto_escribe_cereal, nullptr, 0, true},
-        {"BM_texto_lee_cereal", &Banco::texto_lee_cereal, nullptr, 0, true},
+        {"BM_texto_escribe_cereal", &B::texto_escribe_cereal, nullptr, 0},
+        {"BM_texto_escribe_cereal_durable", &B::texto_escribe_cereal_durable,
+         &B::comprueba_cereal_durable, 0},
+        {"BM_texto_lee_cereal", &B::texto_lee_cereal, nullptr, 0},
 #endif
-        {"BM_iguales_nuestro", &Banco::iguales_nuestro, &Banco::comprueba_iguales, 1 << 20, false},
-        {"BM_iguales_memcpy", &Banco::iguales_memcpy, nullptr, 1 << 20, false},
-        {"BM_crc_nuestro", &Banco::crc_nuestro, &Banco::comprueba_crc, 1 << 20, false},
-        {"BM_crc_memcpy", &Banco::crc_memcpy, nullptr, 1 << 20, false},
-    };
+      };
+      for (Sitio s : {Sitio::tmpfs, Sitio::disco}) {
+        for (Operacion op : ficheros) {
+          op.nombre += std::string("/") + nombre_sitio(s);
+          op.con_ficheros = true;
+          op.sitio = s;
+          l.push_back(op);
+        }
+      }
+      return l;
+    }();
     return lista;
+  }
+
+  // The folder the next file operations use; nullptr when it can run
+  // there, else why not (a "tmpfs" folder that is not in memory).
+  const char *elige(Sitio s) {
+    sitio_ = static_cast<int>(s);
+    if (s == Sitio::tmpfs && !es_memoria(carpetas_[0].sistema()))
+      return "no RAM file system here (set ZUNDRA_BENCH_TMP)";
+    return nullptr;
+  }
+  const CarpetaTemporal &carpeta(Sitio s) const {
+    return carpetas_[static_cast<int>(s)];
   }
 
   // Binary, through a memory file.
@@ -345,6 +528,12 @@ class Banco {
   size_t bin_escribe_memcpy() {
     return codifica(*fuente_.registro()).size();
   }
+  // The floor of a checksummed record: the memcpy encoder, then our
+  // fastest CRC-32 over its output.
+  size_t bin_escribe_memcpy_crc() {
+    const std::vector<uint8_t> v = codifica(*fuente_.registro());
+    return v.size() + quibio_crc32(0, v.data(), static_cast<uint32_t>(v.size()));
+  }
   size_t bin_lee_memcpy() {
     Registro *r = decodifica(codificado_.data(), codificado_.size());
     const size_t n = r == nullptr ? 0 : r->num_serie;
@@ -354,19 +543,50 @@ class Banco {
 
   // Editable text, through a file.
   size_t texto_escribe_nuestro() {
-    fistruct_nousar_graba_texto_editable(fuente_.registro(), ruta_escribe_.c_str(), graba_registro);
+    fistruct_nousar_graba_texto_editable(fuente_.registro(), rutas().escribe.c_str(),
+                                         graba_registro);
     return 1;
   }
+  size_t texto_escribe_durable() {
+    return escribe_durable(carpetas_[sitio_].ruta(), rutas().durable, texto_nuestro_.data(),
+                           texto_nuestro_.size());
+  }
+#if defined(__linux__)
+  size_t texto_escribe_durable_tmpfile() {
+    return escribe_durable_sin_nombre(carpetas_[sitio_].ruta(), rutas().durable,
+                                      texto_nuestro_.data(), texto_nuestro_.size());
+  }
+#endif
   size_t texto_lee_nuestro() {
     auto *r = static_cast<Registro *>(
-        fistruct_nousar_lee_texto_editable(ruta_lee_.c_str(), lee_registro));
+        fistruct_nousar_lee_texto_editable(rutas().lee.c_str(), lee_registro));
     const size_t n = r == nullptr ? 0 : r->num_serie;
     libera_leido(r);
     return n;
   }
 
 #ifdef BENCH_CON_CEREAL
-  size_t bin_escribe_cereal() {
+  // Binary: into one std::ostringstream kept from record to record
+  // (str("") keeps its room), into a string kept likewise (BufferCadena),
+  // and, for information, into a new stream per record.
+  size_t bin_escribe_cereal_reusa() {
+    flujo_reusado_.str("");
+    {
+      cereal::BinaryOutputArchive ar(flujo_reusado_);
+      ar(cereal_);
+    }
+    return static_cast<size_t>(flujo_reusado_.tellp());
+  }
+  size_t bin_escribe_cereal_cadena() {
+    cadena_reusada_.vacia();
+    std::ostream os(&cadena_reusada_);
+    {
+      cereal::BinaryOutputArchive ar(os);
+      ar(cereal_);
+    }
+    return cadena_reusada_.longitud();
+  }
+  size_t bin_escribe_cereal_nuevo() {
     std::ostringstream os;
     {
       cereal::BinaryOutputArchive ar(os);
@@ -374,6 +594,8 @@ class Banco {
     }
     return static_cast<size_t>(os.tellp());
   }
+  // Reading: into a new record each time (as ours returns), and, for
+  // information, into one record kept from read to read.
   size_t bin_lee_cereal() {
     BufferLectura buf(binario_cereal_.data(), binario_cereal_.size());
     std::istream is(&buf);
@@ -384,16 +606,37 @@ class Banco {
     }
     return r.serie.size();
   }
+  size_t bin_lee_cereal_reusa() {
+    BufferLectura buf(binario_cereal_.data(), binario_cereal_.size());
+    std::istream is(&buf);
+    {
+      cereal::BinaryInputArchive ar(is);
+      ar(lectura_reusada_);
+    }
+    return lectura_reusada_.serie.size();
+  }
   size_t texto_escribe_cereal() {
-    std::ofstream os(ruta_json_escribe_, std::ios::binary | std::ios::trunc);
+    std::ofstream os(rutas().json_escribe, std::ios::binary | std::ios::trunc);
     {
       cereal::JSONOutputArchive ar(os);
       ar(cereal::make_nvp("registro", cereal_));
     }
     return 1;
   }
+  // cereal's JSON made as durable as ours: formatted into a string it
+  // reuses, then replaced by hand.
+  size_t texto_escribe_cereal_durable() {
+    json_reusado_.vacia();
+    {
+      std::ostream os(&json_reusado_);
+      cereal::JSONOutputArchive ar(os);
+      ar(cereal::make_nvp("registro", cereal_));
+    }
+    return escribe_durable(carpetas_[sitio_].ruta(), rutas().json_durable, json_reusado_.datos(),
+                           json_reusado_.longitud());
+  }
   size_t texto_lee_cereal() {
-    std::ifstream is(ruta_json_lee_, std::ios::binary);
+    std::ifstream is(rutas().json_lee, std::ios::binary);
     RegistroCereal r;
     {
       cereal::JSONInputArchive ar(is);
@@ -433,18 +676,60 @@ class Banco {
     libera_leido(r);
     return bien ? nullptr : "the record read back differs from the one written";
   }
-  const char *comprueba_texto_escribe() {
-    texto_escribe_nuestro();
-    std::ifstream is(ruta_escribe_, std::ios::binary | std::ios::ate);
-    return is && is.tellg() > 1000 ? nullptr : "the file written cannot hold the record";
+  const char *comprueba_memcpy_crc() {
+    const uint32_t esperado = crc_referencia_(codificado_.data(), codificado_.size());
+    return quibio_crc32(0, codificado_.data(), static_cast<uint32_t>(codificado_.size())) ==
+                   esperado
+               ? nullptr
+               : "quibio_crc32 is not the standard CRC-32";
   }
+  const char *comprueba_texto_escribe() {
+    return texto_escribe_nuestro() == 1 && lee_fichero(rutas().escribe) == texto_nuestro_ &&
+                   texto_nuestro_.size() > 1000
+               ? nullptr
+               : "the file written does not hold the record";
+  }
+  const char *comprueba_durable() {
+    return texto_escribe_durable() == 1 && lee_fichero(rutas().durable) == texto_nuestro_
+               ? nullptr
+               : "the durable replacement failed";
+  }
+#if defined(__linux__)
+  const char *comprueba_durable_tmpfile() {
+    return texto_escribe_durable_tmpfile() == 1 && lee_fichero(rutas().durable) == texto_nuestro_
+               ? nullptr
+               : "the durable replacement failed";
+  }
+#endif
   const char *comprueba_texto_lee() {
     auto *r = static_cast<Registro *>(
-        fistruct_nousar_lee_texto_editable(ruta_lee_.c_str(), lee_registro));
+        fistruct_nousar_lee_texto_editable(rutas().lee.c_str(), lee_registro));
     const bool bien = igual_a_fuente(r, fuente_);
     libera_leido(r);
     return bien ? nullptr : "the record read back differs from the one written";
   }
+#ifdef BENCH_CON_CEREAL
+  const char *comprueba_cereal_reusa() {
+    bin_escribe_cereal_reusa();
+    const bool una = flujo_reusado_.str() == binario_cereal_;
+    bin_escribe_cereal_reusa();
+    return una && flujo_reusado_.str() == binario_cereal_
+               ? nullptr
+               : "the reused stream does not hold the record alone";
+  }
+  const char *comprueba_cereal_cadena() {
+    bin_escribe_cereal_cadena();
+    bin_escribe_cereal_cadena();
+    return std::string(cadena_reusada_.datos(), cadena_reusada_.longitud()) == binario_cereal_
+               ? nullptr
+               : "the reused string does not hold the record alone";
+  }
+  const char *comprueba_cereal_durable() {
+    return texto_escribe_cereal_durable() == 1 && lee_fichero(rutas().json_durable) == json_cereal_
+               ? nullptr
+               : "the durable replacement failed";
+  }
+#endif
   const char *comprueba_iguales() {
     Fuente otro(kSerieGrande);
     otro.registro()->serie[kSerieGrande - 1] += 1.0;
@@ -464,17 +749,29 @@ class Banco {
   }
 
  private:
+  struct Rutas {
+    std::string escribe, lee, durable, json_escribe, json_lee, json_durable;
+  };
+  const Rutas &rutas() const {
+    return rutas_[sitio_];
+  }
+
   FuncionCrc crc_referencia_;
-  CarpetaTemporal carpeta_;
   Fuente fuente_;
   Fuente grande_a_, grande_b_;
   std::vector<uint8_t> codificado_;
-  std::string ruta_escribe_, ruta_lee_;
+  CarpetaTemporal carpetas_[2];
+  Rutas rutas_[2];
+  int sitio_ = 0;
+  // What our editable-text write puts in its file.
+  std::string texto_nuestro_;
   fichmem *fm_ = nullptr;
 #ifdef BENCH_CON_CEREAL
   RegistroCereal cereal_;
-  std::string binario_cereal_;
-  std::string ruta_json_escribe_, ruta_json_lee_;
+  std::string binario_cereal_, json_cereal_;
+  std::ostringstream flujo_reusado_;
+  BufferCadena cadena_reusada_{64 << 10}, json_reusado_{64 << 10};
+  RegistroCereal lectura_reusada_;
 #endif
 };
 

@@ -1,16 +1,19 @@
 // Benchmark of the text writer over a file: 1,000,000 lines of generated C
 // (ctxt_escr_string, then closing the writer) beside stdio writing the same
 // bytes (fwrite of each text and of its line feed, then fclose), both to a
-// file in a temporary folder.
+// file in a temporary folder, on tmpfs and on disk (temporal.h).  Neither
+// side flushes to the device: the writer promises no more than stdio does.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "quibtxt.h"
 #include "temporal.h"
+#include "versiones.h"
 
 namespace {
 
@@ -28,19 +31,25 @@ const char *const kTextos[] = {
 };
 constexpr int kNumTextos = sizeof kTextos / sizeof kTextos[0];
 
-bench::CarpetaTemporal &carpeta() {
-  static bench::CarpetaTemporal c;
-  return c;
-}
-
 uintmax_t bytes_esperados() {
   uintmax_t r = 0;
   for (int64_t i = 0; i < kLineas; ++i) r += std::strlen(kTextos[i % kNumTextos]) + 1;
   return r;
 }
 
-void BM_texto_nuestro(benchmark::State &estado) {
-  const std::string ruta = carpeta().fichero("nuestro.c");
+// Why a folder meant to be in memory cannot be used, or nullptr.
+const char *no_sirve(const bench::CarpetaTemporal &c, bench::Sitio s) {
+  return s == bench::Sitio::tmpfs && !bench::es_memoria(c.sistema())
+             ? "no RAM file system here (set ZUNDRA_BENCH_TMP)"
+             : nullptr;
+}
+
+void BM_texto_nuestro(benchmark::State &estado, const bench::CarpetaTemporal *c, bench::Sitio s) {
+  if (const char *fallo = no_sirve(*c, s)) {
+    estado.SkipWithError(fallo);
+    return;
+  }
+  const std::string ruta = c->fichero("nuestro.c");
   bool primera = true;
   for (auto _ : estado) {
     ctxt_escritor *h = ctxt_crea_en_fichero(ruta.c_str(), FALSO);
@@ -58,8 +67,12 @@ void BM_texto_nuestro(benchmark::State &estado) {
   estado.SetBytesProcessed(static_cast<int64_t>(estado.iterations() * bytes_esperados()));
 }
 
-void BM_texto_fwrite(benchmark::State &estado) {
-  const std::string ruta = carpeta().fichero("fwrite.c");
+void BM_texto_fwrite(benchmark::State &estado, const bench::CarpetaTemporal *c, bench::Sitio s) {
+  if (const char *fallo = no_sirve(*c, s)) {
+    estado.SkipWithError(fallo);
+    return;
+  }
+  const std::string ruta = c->fichero("fwrite.c");
   for (auto _ : estado) {
     std::FILE *f = std::fopen(ruta.c_str(), "wb");
     if (f == nullptr) {
@@ -78,7 +91,25 @@ void BM_texto_fwrite(benchmark::State &estado) {
 
 }  // namespace
 
-BENCHMARK(BM_texto_nuestro)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_texto_fwrite)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  const bench::CarpetaTemporal carpetas[] = {bench::CarpetaTemporal(bench::Sitio::tmpfs),
+                                             bench::CarpetaTemporal(bench::Sitio::disco)};
+  for (const auto &[clave, valor] : bench::versiones()) benchmark::AddCustomContext(clave, valor);
+  for (bench::Sitio s : {bench::Sitio::tmpfs, bench::Sitio::disco}) {
+    const bench::CarpetaTemporal *c = &carpetas[static_cast<int>(s)];
+    const std::string sufijo = std::string("/") + bench::nombre_sitio(s);
+    benchmark::AddCustomContext(std::string("carpeta_") + bench::nombre_sitio(s),
+                                c->ruta() + " (" + c->sistema() + ")");
+    benchmark::RegisterBenchmark(("BM_texto_nuestro" + sufijo).c_str(), BM_texto_nuestro, c, s)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(("BM_texto_fwrite" + sufijo).c_str(), BM_texto_fwrite, c, s)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

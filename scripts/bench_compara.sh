@@ -16,6 +16,7 @@
 # Exit status: 0 none of our rows is slower, 1 some is, 2 an error (a build
 # or a benchmark failed).
 #   ZUNDRA_BENCH_CPUS         pins every run to these cores (taskset -c list)
+#   ZUNDRA_BENCH_JOBS         build jobs (default: the number of cores)
 #   ZUNDRA_BENCH_MIN_TIME     seconds per benchmark and run (default 0.1)
 #   ZUNDRA_BENCH_WINDOWS_BATCH  seconds per timed batch on Windows (default 0.05)
 #   ZUNDRA_WINEPREFIX         wine prefix (default build/wineprefix-bench)
@@ -72,7 +73,7 @@ min_time=${ZUNDRA_BENCH_MIN_TIME:-0.1}
 windows_batch=${ZUNDRA_BENCH_WINDOWS_BATCH:-0.05}
 werror=${ZUNDRA_BENCH_WERROR:-ON}
 export ZUNDRA_WINEPREFIX=${ZUNDRA_WINEPREFIX:-$raiz/build/wineprefix-bench}
-jobs=$(nproc)
+jobs=${ZUNDRA_BENCH_JOBS:-$(nproc)}
 fijar=()
 if [[ -n "${ZUNDRA_BENCH_CPUS:-}" ]]; then
   fijar=(taskset -c "$ZUNDRA_BENCH_CPUS")

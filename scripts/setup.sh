@@ -2,7 +2,8 @@
 # Installs what building and testing zundra needs on Debian 12, once:
 # packages already present are not asked for again.
 #   scripts/setup.sh           the toolchains, wine, GoogleTest, clang (fuzzing)
-#   scripts/setup.sh --bench   also Google Benchmark and the reference libraries
+#   scripts/setup.sh --bench   also Google Benchmark, the reference libraries and
+#                              matplotlib (the benchmark chart)
 set -euo pipefail
 
 # The Windows builds (32-bit and 64-bit) compile with clang and link with
@@ -15,7 +16,8 @@ packages=(cmake ninja-build g++ gcc make clang lld llvm libclang-rt-14-dev libgt
           g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
           wine wine32:i386 wine64 pkg-config)
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(libbenchmark-dev zlib1g-dev libdeflate-dev libcereal-dev python3)
+  packages+=(libbenchmark-dev zlib1g-dev libdeflate-dev libcereal-dev python3
+            python3-matplotlib)
 fi
 
 missing=()

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "registro_comun.h"
+#include "versiones.h"
 
 namespace {
 
@@ -105,9 +106,12 @@ struct Resultado {
   std::string error;
 };
 
-std::string json(const std::vector<Resultado> &rs) {
-  std::string o =
-      "{\n  \"context\": {\"executable\": \"bench_windows.exe\"},\n  \"benchmarks\": [\n";
+// contexto: name and value pairs, plain text without quotes or backslashes.
+std::string json(const std::vector<Resultado> &rs,
+                 const std::vector<std::pair<std::string, std::string>> &contexto) {
+  std::string o = "{\n  \"context\": {\"executable\": \"bench_windows.exe\"";
+  for (const auto &[clave, valor] : contexto) o += ", \"" + clave + "\": \"" + valor + "\"";
+  o += "},\n  \"benchmarks\": [\n";
   char b[512];
   for (size_t i = 0; i < rs.size(); ++i) {
     const Resultado &r = rs[i];
@@ -181,16 +185,24 @@ int main(int argc, char **argv) {
     fichmem_destruye(&fm);
   }
 
-  // The record operations.
+  // The record operations; the file ones only where their folder is what
+  // its name says (no tmpfs under wine).
+  auto contexto = bench::versiones();
   {
     bench::Banco banco(crc_por_tablas);
+    for (bench::Sitio s : {bench::Sitio::tmpfs, bench::Sitio::disco}) {
+      std::string ruta = banco.carpeta(s).ruta();
+      std::replace(ruta.begin(), ruta.end(), '\\', '/');
+      contexto.emplace_back(std::string("carpeta_") + bench::nombre_sitio(s), ruta);
+    }
     for (const bench::Operacion &op : bench::Banco::operaciones()) {
+      if (op.con_ficheros && banco.elige(op.sitio) != nullptr) continue;
       const char *fallo = op.comprueba != nullptr ? (banco.*op.comprueba)() : nullptr;
       apunta(op.nombre, op.bytes, fallo, [&] { return (banco.*op.hace)(); });
     }
   }
 
-  const std::string texto = json(rs);
+  const std::string texto = json(rs, contexto);
   std::FILE *f = std::fopen(argv[1], "wb");
   if (f == nullptr || std::fwrite(texto.data(), 1, texto.size(), f) != texto.size() ||
       std::fclose(f) != 0) {

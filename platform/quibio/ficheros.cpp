@@ -62,8 +62,9 @@ struct lc_fichero {
   // A file still open here is one whose closing memory cut short: a
   // reader is closed, a writer's temporary removed (the target stays).
   ~lc_fichero() {
-    if (s.f == nullptr) return;
-    std::fclose(s.f);
+    if (s.mango == quibio::sistema::kSinMango) return;
+    std::string motivo;
+    quibio::sistema::cierra(s, motivo);
     if (!lectura && !s.temporal.empty()) quibio::sistema::borra(s.temporal);
   }
 };
@@ -139,7 +140,7 @@ lc_fichero *abre(const qb_wchar *nombre, const qb_wchar *modo, const char *ubica
     } else if (const char *no_vale = zundra_ruta::a_sistema(ruta)) {
       motivo = no_vale;
     } else if (f->lectura) {
-      abierto = quibio::sistema::abre_lectura(ruta, &f->s.f, &f->tam, motivo);
+      abierto = quibio::sistema::abre_lectura(ruta, f->s, &f->tam, motivo);
     } else {
       abierto = quibio::sistema::crea_temporal(ruta, f->s, motivo);
     }
@@ -149,7 +150,6 @@ lc_fichero *abre(const qb_wchar *nombre, const qb_wchar *modo, const char *ubica
                     "): " + motivo);
     return nullptr;
   }
-  std::setvbuf(f->s.f, nullptr, _IONBF, 0);
   abiertos.fetch_add(1, std::memory_order_relaxed);
   return f.release();
 }
@@ -157,11 +157,9 @@ lc_fichero *abre(const qb_wchar *nombre, const qb_wchar *modo, const char *ubica
 // ---- reading ------------------------------------------------------------
 
 size_t lee_sistema(lc_fichero &f, uint8_t *destino, size_t num) {
-  size_t n = std::fread(destino, 1, num, f.s.f);
-  if (n < num) {
-    if (std::ferror(f.s.f)) f.error = true;
-    f.fin_sistema = true;
-  }
+  size_t n = 0;
+  if (!quibio::sistema::lee(f.s, destino, num, &n)) f.error = true;
+  if (n < num) f.fin_sistema = true;
   f.del_sistema += n;
   return n;
 }
@@ -243,8 +241,9 @@ bool escribe_sistema(lc_fichero &f, const uint8_t *origen, size_t num) {
     falla(f, "fallo al escribir", "fallo provocado");
     return false;
   }
-  if (std::fwrite(origen, 1, num, f.s.f) != num) {
-    falla(f, "fallo al escribir", por_errno(errno));
+  std::string motivo;
+  if (!quibio::sistema::escribe(f.s, origen, num, motivo)) {
+    falla(f, "fallo al escribir", motivo);
     return false;
   }
   return true;
@@ -270,8 +269,6 @@ bool confirma(lc_fichero &f) {
   if (bien) {
     if (quibio::debe_fallar(quibio::Operacion::vaciado)) {
       falla(f, "fallo al vaciar a disco", "fallo provocado");
-    } else if (std::fflush(f.s.f) != 0) {
-      falla(f, "fallo al vaciar a disco", por_errno(errno));
     } else if (!sistema::vacia_a_disco(f.s, motivo)) {
       falla(f, "fallo al vaciar a disco", motivo);
     }
@@ -289,11 +286,10 @@ bool confirma(lc_fichero &f) {
     }
     bien = !f.error;
   }
-  if (f.s.f != nullptr) {
+  if (f.s.mango != sistema::kSinMango) {
     // Data already on disk: a failing close loses nothing of it, but it
     // is a failure when nothing was committed yet.
-    if (std::fclose(f.s.f) != 0 && !bien) falla(f, "fallo al escribir", por_errno(errno));
-    f.s.f = nullptr;
+    if (!sistema::cierra(f.s, motivo) && !bien) falla(f, "fallo al escribir", motivo);
   }
   if (!bien && !f.s.temporal.empty()) sistema::borra(f.s.temporal);
   // The cleanup is housekeeping: memory that runs out there is reported,
@@ -307,8 +303,8 @@ bool confirma(lc_fichero &f) {
 bool cierra(lc_fichero &f) {
   bool bien;
   if (f.lectura) {
-    std::fclose(f.s.f);
-    f.s.f = nullptr;
+    std::string motivo;
+    quibio::sistema::cierra(f.s, motivo);
     bien = !f.error && !f.marcado;
   } else {
     bien = confirma(f);

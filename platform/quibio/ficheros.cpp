@@ -256,6 +256,19 @@ bool descarga(lc_fichero &f) {
   return bien;
 }
 
+// A step of the commit that the fault injection reaches at op: the
+// system's call, or the fault.  False, recorded as que, when it failed.
+bool paso(lc_fichero &f, quibio::Operacion op, const char *que,
+          bool (*llamada)(quibio::sistema::Abierto &, std::string &)) {
+  std::string motivo;
+  if (quibio::debe_fallar(op)) {
+    falla(f, que, "fallo provocado");
+  } else if (!llamada(f.s, motivo)) {
+    falla(f, que, motivo);
+  }
+  return !f.error;
+}
+
 // Flushes the temporary to disk and renames it over the target; on any
 // failure, or when the file is failed, removes it instead.  True when the
 // target was replaced.  The temporary stays open (and marked) until it
@@ -265,27 +278,15 @@ bool confirma(lc_fichero &f) {
   std::string motivo;
   // Worked out first: memory that runs out does so before the commit.
   const Ruta carpeta = sistema::carpeta_de(f.s.destino);
-  bool bien = !f.error && !f.marcado && descarga(f);
-  if (bien) {
-    if (quibio::debe_fallar(quibio::Operacion::vaciado)) {
-      falla(f, "fallo al vaciar a disco", "fallo provocado");
-    } else if (!sistema::vacia_a_disco(f.s, motivo)) {
-      falla(f, "fallo al vaciar a disco", motivo);
-    }
-    bien = !f.error;
-  }
+  bool bien =
+      !f.error && !f.marcado && descarga(f) &&
+      paso(f, quibio::Operacion::vaciado, "fallo al vaciar a disco", sistema::vacia_a_disco);
   if (bien && !sistema::nombra_temporal(f.s, motivo)) {
     falla(f, "fallo al nombrar el temporal", motivo);
     bien = false;
   }
-  if (bien) {
-    if (quibio::debe_fallar(quibio::Operacion::renombrado)) {
-      falla(f, "fallo al renombrar el temporal", "fallo provocado");
-    } else if (!sistema::reemplaza(f.s, motivo)) {
-      falla(f, "fallo al renombrar el temporal", motivo);
-    }
-    bien = !f.error;
-  }
+  bien = bien && paso(f, quibio::Operacion::renombrado, "fallo al renombrar el temporal",
+                      sistema::reemplaza);
   if (f.s.mango != sistema::kSinMango) {
     // Data already on disk: a failing close loses nothing of it, but it
     // is a failure when nothing was committed yet.

@@ -53,6 +53,10 @@ struct Abierto {
   Mango mango = kSinMango;  // the file, or the temporary open for writing
   Ruta destino;             // the file replaced (symbolic links followed)
   Ruta temporal;            // the temporary's name ("" while it has none)
+  // POSIX: the old file's permissions, given to the temporary once its
+  // data is written (a write by its owner would drop set-id bits); 0 when
+  // it was created with them.
+  uint32_t permisos = 0;
 };
 
 // Opens a regular file for reading, shared with writers and with the

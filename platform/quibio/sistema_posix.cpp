@@ -1,8 +1,8 @@
 // sistema_posix.cpp - quibio's system calls on POSIX systems (Linux):
 // non-blocking opening that refuses what is not a regular file, unnamed
-// temporaries (O_TMPFILE, named through /proc just before the rename) or
-// named ones marked with flock, fsync of the file and of its folder, and
-// the cleanup of temporaries whose lock is free.
+// temporaries (O_TMPFILE, named by their descriptor or through /proc just
+// before the rename) or named ones, marked with flock, fsync of the file
+// and of its folder, and the cleanup of temporaries whose lock is free.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
@@ -71,6 +72,29 @@ bool sigue_enlaces(Ruta &ruta, struct stat &st, bool &existe, std::string &motiv
 bool hay_proc() {
   static const bool hay = access("/proc/self/fd", X_OK) == 0;
   return hay;
+}
+
+// Whether linkat names an open file by its descriptor (AT_EMPTY_PATH):
+// Linux 6.10 on allows it to the file's opener, older systems only to the
+// privileged, who must then go through /proc.  1 yes, -1 no, 0 not known.
+std::atomic<int> enlace_directo{0};
+
+// Gives the unnamed temporary fd the name nombre (proc: its /proc path):
+// 0, or -1 with errno.  The direct form saves walking /proc.
+int enlaza(int fd, const char *proc, const Ruta &nombre) {
+  if (enlace_directo.load(std::memory_order_relaxed) >= 0) {
+    if (linkat(fd, "", AT_FDCWD, nombre.c_str(), AT_EMPTY_PATH) == 0) {
+      enlace_directo.store(1, std::memory_order_relaxed);
+      return 0;
+    }
+    if (errno != ENOENT && errno != EPERM) return -1;
+  }
+  if (linkat(AT_FDCWD, proc, AT_FDCWD, nombre.c_str(), AT_SYMLINK_FOLLOW) != 0) return -1;
+  // Refused where /proc works: the system does not allow the direct form.
+  if (enlace_directo.load(std::memory_order_relaxed) == 0) {
+    enlace_directo.store(-1, std::memory_order_relaxed);
+  }
+  return 0;
 }
 
 // A writer holds an exclusive flock on its temporary for as long as it
@@ -274,19 +298,19 @@ bool crea_temporal(const Ruta &nombre, Abierto &t, std::string &motivo) {
       motivo = por_errno(e);
       return false;
     }
-    // The new file keeps the old one's permissions.
-    if ((propio.st_mode & 07777) != (st.st_mode & 07777)) fchmod(fd, st.st_mode & 07777);
   }
   // Moved, not copied: nothing may allocate (and throw) once the
   // temporary exists without its owner knowing its name.
   t.mango = fd;
+  // The new file keeps the old one's permissions (given before the flush).
+  if (existe && (propio.st_mode & 07777) != (st.st_mode & 07777)) t.permisos = st.st_mode & 07777;
   t.destino = std::move(destino);
   t.temporal = std::move(temporal);
   return true;
 }
 
 bool vacia_a_disco(Abierto &t, std::string &motivo) {
-  if (fsync(t.mango) == 0) return true;
+  if ((t.permisos == 0 || fchmod(t.mango, t.permisos) == 0) && fsync(t.mango) == 0) return true;
   motivo = por_errno(errno);
   return false;
 }
@@ -297,7 +321,7 @@ bool nombra_temporal(Abierto &t, std::string &motivo) {
   std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", t.mango);
   for (int intento = 0; intento < 100; ++intento) {
     Ruta nombre = nombre_temporal(t.destino);
-    if (linkat(AT_FDCWD, proc, AT_FDCWD, nombre.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (enlaza(t.mango, proc, nombre) == 0) {
       t.temporal = std::move(nombre);  // no allocation once the name exists
       return true;
     }

@@ -30,6 +30,8 @@ using quibio::sistema::Ruta;
 // Size of each file's buffer; reads and writes at least this long go
 // straight between the caller's memory and the system.
 constexpr size_t kBuffer = 64 * 1024;
+// A write at least this long, with nothing buffered, goes straight too.
+constexpr size_t kDirecto = 16 * 1024;
 
 std::atomic<uint32_t> abiertos{0};
 
@@ -399,7 +401,10 @@ qb_logico lc_fwrite(lc_fichero *fichero, const void *origen, uint32_t num) {
   if (fichero->error || fichero->marcado) return FALSO;
   const uint8_t *o = static_cast<const uint8_t *>(origen);
   lc_fichero &f = *fichero;
-  if (num >= kBuffer) {
+  // Long enough to be worth a system call of its own, with nothing
+  // buffered before it, or more than the buffer holds: straight to the
+  // system, without a copy.
+  if ((f.fin == 0 && num >= kDirecto) || num >= kBuffer) {
     if (!descarga(f)) return FALSO;
     return escribe_sistema(f, o, num) ? CIERTO : FALSO;
   }

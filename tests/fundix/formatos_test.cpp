@@ -435,7 +435,8 @@ TEST(Formatos, ElEscritorEscapaLosControlesYElLectorLeeLoAntiguo) {
 // The text of a one-field record: a double "d", or a list of them "l".
 std::string texto_de(const double *v, uint32_t n, bool lista) {
   quibsave *c = quibsave_fichmem_texto_para_escritura();
-  double d = lista ? 0.0 : *v;
+  double d;  // copied as bits: x87 would quiet a signalling NaN
+  std::memcpy(&d, v, sizeof d);
   double *l = const_cast<double *>(v);
   if (lista) {
     quibsave_array_double(c, "l", &l, &n);

@@ -65,8 +65,7 @@ struct lc_fichero {
   // reader is closed, a writer's temporary removed (the target stays).
   ~lc_fichero() {
     if (s.mango == quibio::sistema::kSinMango) return;
-    std::string motivo;
-    quibio::sistema::cierra(s, motivo);
+    quibio::sistema::cierra(s);
     if (!lectura && !s.temporal.empty()) quibio::sistema::borra(s.temporal);
   }
 };
@@ -292,7 +291,7 @@ bool confirma(lc_fichero &f) {
   if (f.s.mango != sistema::kSinMango) {
     // Data already on disk: a failing close loses nothing of it, but it
     // is a failure when nothing was committed yet.
-    if (!sistema::cierra(f.s, motivo) && !bien) falla(f, "fallo al escribir", motivo);
+    if (!sistema::cierra(f.s, &motivo) && !bien) falla(f, "fallo al escribir", motivo);
   }
   if (!bien && !f.s.temporal.empty()) sistema::borra(f.s.temporal);
   // The cleanup is housekeeping: memory that runs out there is reported,
@@ -306,8 +305,7 @@ bool confirma(lc_fichero &f) {
 bool cierra(lc_fichero &f) {
   bool bien;
   if (f.lectura) {
-    std::string motivo;
-    quibio::sistema::cierra(f.s, motivo);
+    quibio::sistema::cierra(f.s);
     bien = !f.error && !f.marcado;
   } else {
     bien = confirma(f);

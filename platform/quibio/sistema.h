@@ -71,9 +71,9 @@ bool lee(Abierto &t, void *destino, size_t num, size_t *leidos);
 // Writes all num bytes; false with motivo.
 bool escribe(Abierto &t, const void *origen, size_t num, std::string &motivo);
 
-// Closes t.mango (then kSinMango); false with motivo when the system
-// reports a failure.
-bool cierra(Abierto &t, std::string &motivo);
+// Closes t.mango (then kSinMango); false, with *motivo unless it is NULL
+// (then nothing allocates), when the system reports a failure.
+bool cierra(Abierto &t, std::string *motivo = nullptr);
 
 // Checks the target as "w+" would (not a folder, writable) and creates
 // the temporary, marked as the live writer's: t.mango, t.destino and

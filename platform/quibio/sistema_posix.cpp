@@ -221,12 +221,12 @@ bool escribe(Abierto &t, const void *origen, size_t num, std::string &motivo) {
   return true;
 }
 
-bool cierra(Abierto &t, std::string &motivo) {
+bool cierra(Abierto &t, std::string *motivo) {
   // The descriptor is gone whatever close says (Linux): never retried.
   const int fd = t.mango;
   t.mango = kSinMango;
   if (close(fd) == 0 || errno == EINTR) return true;
-  motivo = por_errno(errno);
+  if (motivo != nullptr) *motivo = por_errno(errno);
   return false;
 }
 

@@ -263,11 +263,11 @@ bool escribe(Abierto &t, const void *origen, size_t num, std::string &motivo) {
   return true;
 }
 
-bool cierra(Abierto &t, std::string &motivo) {
+bool cierra(Abierto &t, std::string *motivo) {
   HANDLE h = static_cast<HANDLE>(t.mango);
   t.mango = kSinMango;
   if (CloseHandle(h)) return true;
-  motivo = por_windows(GetLastError());
+  if (motivo != nullptr) *motivo = por_windows(GetLastError());
   return false;
 }
 
@@ -352,8 +352,7 @@ bool reemplaza(Abierto &t, std::string &motivo) {
                  : GetLastError();
     });
   }
-  std::string al_cerrar;
-  cierra(t, al_cerrar);
+  cierra(t);
   if (no_admitido(e)) {
     Reemplazo en_curso(clave_de(t.destino));
     e = con_reintentos([&]() -> DWORD {

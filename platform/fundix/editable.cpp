@@ -156,13 +156,13 @@ void Editable::array(quibsave *c, Tipo t, const char *nombre, size_t nlen, T **v
     const T *v = *valores;
     texto_abre(c, nombre, nlen);
     c->salida.anyade('[');
-    for (uint32_t i = 0; i < *num; ++i) {
-      if (i > 0) {
-        if (uint8_t *d = c->salida.hueco(2)) d[0] = ',', d[1] = ' ';
-      }
-      if constexpr (std::is_floating_point_v<T>) {
-        texto_double(c->salida, v + i);
-      } else {
+    if constexpr (std::is_floating_point_v<T>) {
+      texto_doubles(c->salida, v, *num);
+    } else {
+      for (uint32_t i = 0; i < *num; ++i) {
+        if (i > 0) {
+          if (uint8_t *d = c->salida.hueco(2)) d[0] = ',', d[1] = ' ';
+        }
         char b[16];
         c->salida.anyade(b, static_cast<size_t>(std::to_chars(b, b + sizeof b, v[i]).ptr - b));
       }

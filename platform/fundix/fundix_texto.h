@@ -38,6 +38,8 @@ void falla_valor(quibsave *c, int linea_fuente, const char *nombre, const char *
 // floating-point register where NaNs could change: x87 quiets a
 // signalling NaN).
 void texto_double(Buffer &b, const double *v);
+// n doubles separated by ", ".
+void texto_doubles(Buffer &b, const double *v, size_t n);
 // false for a value that is not a double; *detalle then says why when
 // there is more to say ("fuera de rango").
 bool lee_double(Trozo v, uint64_t *bits, const char **detalle);

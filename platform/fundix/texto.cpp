@@ -327,28 +327,57 @@ void falla_valor(quibsave *c, int linea_fuente, const char *nombre, const char *
         detalle != nullptr ? detalle : "");
 }
 
+namespace {
+
+// The text of a double given by its bits at d (room for kLargoDouble
+// bytes, which may all be overwritten); its length.
+size_t escribe_real(uint64_t bits, uint8_t *d) {
+  char *t = reinterpret_cast<char *>(d);
+  if ((bits & 0x7FF0000000000000ull) == 0x7FF0000000000000ull && (bits << 12) != 0) [[unlikely]] {
+    if (bits == kNanPositivo) return std::memcpy(t, "nan", 3), 3;
+    if (bits == kNanNegativo) return std::memcpy(t, "-nan", 4), 4;
+    static_assert(kLargoDouble > 22, "nan(0x + 16 digits + ) and the NUL fit");
+    return static_cast<size_t>(std::snprintf(t, kLargoDouble, "nan(0x%016" PRIx64 ")", bits));
+  }
+  return escribe_double(std::bit_cast<double>(bits), t);
+}
+
+}  // namespace
+
 void texto_double(Buffer &b, const double *v) {
-  char t[40];
-  size_t n;
   uint64_t bits;
   std::memcpy(&bits, v, sizeof bits);
-  if ((bits & 0x7FF0000000000000ull) == 0x7FF0000000000000ull && (bits << 12) != 0) {
-    if (bits == kNanPositivo) {
-      n = 3, std::memcpy(t, "nan", 3);
-    } else if (bits == kNanNegativo) {
-      n = 4, std::memcpy(t, "-nan", 4);
-    } else {
-      n = static_cast<size_t>(std::snprintf(t, sizeof t, "nan(0x%016" PRIx64 ")", bits));
+  // Straight into the buffer: room for the longest form, the rest given back.
+  if (uint8_t *d = b.hueco(kLargoDouble)) b.longitud -= kLargoDouble - escribe_real(bits, d);
+}
+
+void texto_doubles(Buffer &b, const double *v, size_t n) {
+  // Room for a batch at once, each double with its separator; the text
+  // written stays behind its room, as every double takes less than its
+  // share, and the rest is given back.
+  constexpr size_t kLote = 1024, kPorDouble = kLargoDouble + 2;
+  for (size_t i = 0; i < n;) {
+    const size_t lote = n - i < kLote ? n - i : kLote;
+    if (lote * kPorDouble > kMaxRegistro - b.longitud) {
+      // Near the largest record: room for each as it comes, so that the
+      // batch's margin cannot refuse a record that fits.
+      for (; i < n; ++i) {
+        if (i > 0) b.anyade(", ", 2);
+        texto_double(b, v + i);
+      }
+      return;
     }
-  } else {
-    // Straight into the buffer: room for the longest form, the rest given back.
-    if (uint8_t *d = b.hueco(kLargoDouble)) {
-      b.longitud -=
-          kLargoDouble - escribe_double(std::bit_cast<double>(bits), reinterpret_cast<char *>(d));
+    uint8_t *d = b.hueco(lote * kPorDouble);
+    if (d == nullptr) return;
+    uint8_t *p = d;
+    for (const size_t fin = i + lote; i < fin; ++i) {
+      if (i > 0) p[0] = ',', p[1] = ' ', p += 2;
+      uint64_t bits;
+      std::memcpy(&bits, v + i, sizeof bits);
+      p += escribe_real(bits, p);
     }
-    return;
+    b.longitud -= static_cast<size_t>(d + lote * kPorDouble - p);
   }
-  b.anyade(t, n);
 }
 
 // Whether t, lower-cased (ASCII), is palabra.

@@ -30,6 +30,8 @@ using quibio::sistema::Ruta;
 // Size of each file's buffer; reads and writes at least this long go
 // straight between the caller's memory and the system.
 constexpr size_t kBuffer = 64 * 1024;
+// A write at least this long, with nothing buffered, goes straight too.
+constexpr size_t kDirecto = 16 * 1024;
 
 std::atomic<uint32_t> abiertos{0};
 
@@ -62,8 +64,8 @@ struct lc_fichero {
   // A file still open here is one whose closing memory cut short: a
   // reader is closed, a writer's temporary removed (the target stays).
   ~lc_fichero() {
-    if (s.f == nullptr) return;
-    std::fclose(s.f);
+    if (s.mango == quibio::sistema::kSinMango) return;
+    quibio::sistema::cierra(s);
     if (!lectura && !s.temporal.empty()) quibio::sistema::borra(s.temporal);
   }
 };
@@ -139,7 +141,7 @@ lc_fichero *abre(const qb_wchar *nombre, const qb_wchar *modo, const char *ubica
     } else if (const char *no_vale = zundra_ruta::a_sistema(ruta)) {
       motivo = no_vale;
     } else if (f->lectura) {
-      abierto = quibio::sistema::abre_lectura(ruta, &f->s.f, &f->tam, motivo);
+      abierto = quibio::sistema::abre_lectura(ruta, f->s, &f->tam, motivo);
     } else {
       abierto = quibio::sistema::crea_temporal(ruta, f->s, motivo);
     }
@@ -149,7 +151,6 @@ lc_fichero *abre(const qb_wchar *nombre, const qb_wchar *modo, const char *ubica
                     "): " + motivo);
     return nullptr;
   }
-  std::setvbuf(f->s.f, nullptr, _IONBF, 0);
   abiertos.fetch_add(1, std::memory_order_relaxed);
   return f.release();
 }
@@ -157,11 +158,9 @@ lc_fichero *abre(const qb_wchar *nombre, const qb_wchar *modo, const char *ubica
 // ---- reading ------------------------------------------------------------
 
 size_t lee_sistema(lc_fichero &f, uint8_t *destino, size_t num) {
-  size_t n = std::fread(destino, 1, num, f.s.f);
-  if (n < num) {
-    if (std::ferror(f.s.f)) f.error = true;
-    f.fin_sistema = true;
-  }
+  size_t n = 0;
+  if (!quibio::sistema::lee(f.s, destino, num, &n)) f.error = true;
+  if (n < num) f.fin_sistema = true;
   f.del_sistema += n;
   return n;
 }
@@ -243,8 +242,9 @@ bool escribe_sistema(lc_fichero &f, const uint8_t *origen, size_t num) {
     falla(f, "fallo al escribir", "fallo provocado");
     return false;
   }
-  if (std::fwrite(origen, 1, num, f.s.f) != num) {
-    falla(f, "fallo al escribir", por_errno(errno));
+  std::string motivo;
+  if (!quibio::sistema::escribe(f.s, origen, num, motivo)) {
+    falla(f, "fallo al escribir", motivo);
     return false;
   }
   return true;
@@ -257,6 +257,19 @@ bool descarga(lc_fichero &f) {
   return bien;
 }
 
+// A step of the commit that the fault injection reaches at op: the
+// system's call, or the fault.  False, recorded as que, when it failed.
+bool paso(lc_fichero &f, quibio::Operacion op, const char *que,
+          bool (*llamada)(quibio::sistema::Abierto &, std::string &)) {
+  std::string motivo;
+  if (quibio::debe_fallar(op)) {
+    falla(f, que, "fallo provocado");
+  } else if (!llamada(f.s, motivo)) {
+    falla(f, que, motivo);
+  }
+  return !f.error;
+}
+
 // Flushes the temporary to disk and renames it over the target; on any
 // failure, or when the file is failed, removes it instead.  True when the
 // target was replaced.  The temporary stays open (and marked) until it
@@ -266,34 +279,19 @@ bool confirma(lc_fichero &f) {
   std::string motivo;
   // Worked out first: memory that runs out does so before the commit.
   const Ruta carpeta = sistema::carpeta_de(f.s.destino);
-  bool bien = !f.error && !f.marcado && descarga(f);
-  if (bien) {
-    if (quibio::debe_fallar(quibio::Operacion::vaciado)) {
-      falla(f, "fallo al vaciar a disco", "fallo provocado");
-    } else if (std::fflush(f.s.f) != 0) {
-      falla(f, "fallo al vaciar a disco", por_errno(errno));
-    } else if (!sistema::vacia_a_disco(f.s, motivo)) {
-      falla(f, "fallo al vaciar a disco", motivo);
-    }
-    bien = !f.error;
-  }
+  bool bien =
+      !f.error && !f.marcado && descarga(f) &&
+      paso(f, quibio::Operacion::vaciado, "fallo al vaciar a disco", sistema::vacia_a_disco);
   if (bien && !sistema::nombra_temporal(f.s, motivo)) {
     falla(f, "fallo al nombrar el temporal", motivo);
     bien = false;
   }
-  if (bien) {
-    if (quibio::debe_fallar(quibio::Operacion::renombrado)) {
-      falla(f, "fallo al renombrar el temporal", "fallo provocado");
-    } else if (!sistema::reemplaza(f.s, motivo)) {
-      falla(f, "fallo al renombrar el temporal", motivo);
-    }
-    bien = !f.error;
-  }
-  if (f.s.f != nullptr) {
+  bien = bien && paso(f, quibio::Operacion::renombrado, "fallo al renombrar el temporal",
+                      sistema::reemplaza);
+  if (f.s.mango != sistema::kSinMango) {
     // Data already on disk: a failing close loses nothing of it, but it
     // is a failure when nothing was committed yet.
-    if (std::fclose(f.s.f) != 0 && !bien) falla(f, "fallo al escribir", por_errno(errno));
-    f.s.f = nullptr;
+    if (!sistema::cierra(f.s, &motivo) && !bien) falla(f, "fallo al escribir", motivo);
   }
   if (!bien && !f.s.temporal.empty()) sistema::borra(f.s.temporal);
   // The cleanup is housekeeping: memory that runs out there is reported,
@@ -307,8 +305,7 @@ bool confirma(lc_fichero &f) {
 bool cierra(lc_fichero &f) {
   bool bien;
   if (f.lectura) {
-    std::fclose(f.s.f);
-    f.s.f = nullptr;
+    quibio::sistema::cierra(f.s);
     bien = !f.error && !f.marcado;
   } else {
     bien = confirma(f);
@@ -402,7 +399,10 @@ qb_logico lc_fwrite(lc_fichero *fichero, const void *origen, uint32_t num) {
   if (fichero->error || fichero->marcado) return FALSO;
   const uint8_t *o = static_cast<const uint8_t *>(origen);
   lc_fichero &f = *fichero;
-  if (num >= kBuffer) {
+  // Long enough to be worth a system call of its own, with nothing
+  // buffered before it, or more than the buffer holds: straight to the
+  // system, without a copy.
+  if ((f.fin == 0 && num >= kDirecto) || num >= kBuffer) {
     if (!descarga(f)) return FALSO;
     return escribe_sistema(f, o, num) ? CIERTO : FALSO;
   }

@@ -1,14 +1,16 @@
 // sistema.h - the system calls under quibio's files, one implementation
 // per system (sistema_posix.cpp, sistema_windows.cpp; CMake compiles the
-// one of the target): opening a regular file for reading, the exclusive
-// temporary beside a target, its flush to disk and the replacement of the
-// target by it, removal, and the cleanup of temporaries left by writers
-// that died.  The temporaries' names are common (temporales.cpp).
+// one of the target): opening a regular file for reading, reads and
+// writes straight on the system's handle (quibio buffers them itself), the
+// exclusive temporary beside a target, its flush to disk and the
+// replacement of the target by it, removal, and the cleanup of temporaries
+// left by writers that died.  The temporaries' names are common
+// (temporales.cpp).
 #ifndef QUIBIO_SISTEMA_H
 #define QUIBIO_SISTEMA_H
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "qbtipos.h"
@@ -36,34 +38,58 @@ size_t inicio_componente(const Ruta &ruta);
 // process and the clock.
 uint64_t azar();
 
-// Opens a regular file for reading, shared with writers and with the
-// replacement of its name: *fp (unbuffered by the caller) and its size in
-// *tam.  False with motivo for a file that cannot be opened or is not a
-// regular file.
-bool abre_lectura(const Ruta &ruta, FILE **fp, uint64_t *tam, std::string &motivo);
+// The system's handle of an open file: a descriptor, or a Windows HANDLE.
+#if defined(_WIN32)
+using Mango = void *;
+inline constexpr Mango kSinMango = nullptr;
+#else
+using Mango = int;
+inline constexpr Mango kSinMango = -1;
+#endif
 
-// An open file: for reading, only f; for writing, the temporary beside
-// the file it replaces.
+// An open file: for reading, only mango; for writing, the temporary
+// beside the file it replaces.
 struct Abierto {
-  FILE *f = nullptr;      // the file, or the temporary open for writing
-  Ruta destino;           // the file replaced (symbolic links followed)
-  Ruta temporal;          // the temporary's name ("" while it has none)
-  void *mango = nullptr;  // Windows: the temporary's handle (f owns it)
+  Mango mango = kSinMango;  // the file, or the temporary open for writing
+  Ruta destino;             // the file replaced (symbolic links followed)
+  Ruta temporal;            // the temporary's name ("" while it has none)
+  // POSIX: the old file's permissions, given to the temporary once its
+  // data is written (a write by its owner would drop set-id bits); 0 when
+  // it was created with them.
+  uint32_t permisos = 0;
 };
 
+// Opens a regular file for reading, shared with writers and with the
+// replacement of its name: t.mango, and its size in *tam.  False with
+// motivo for a file that cannot be opened or is not a regular file.
+bool abre_lectura(const Ruta &ruta, Abierto &t, uint64_t *tam, std::string &motivo);
+
+// Reads up to num bytes into destino, fewer only at the end of the file:
+// *leidos.  False on a read error (*leidos then says what came first).
+bool lee(Abierto &t, void *destino, size_t num, size_t *leidos);
+
+// Writes all num bytes; false with motivo.
+bool escribe(Abierto &t, const void *origen, size_t num, std::string &motivo);
+
+// Closes t.mango (then kSinMango); false, with *motivo unless it is NULL
+// (then nothing allocates), when the system reports a failure.
+bool cierra(Abierto &t, std::string *motivo = nullptr);
+
 // Checks the target as "w+" would (not a folder, writable) and creates
-// the temporary, marked as the live writer's: t.f, t.destino and
-// t.temporal.  False with motivo.
+// the temporary, marked as the live writer's: t.mango, t.destino and
+// t.temporal.  An existing target's permissions carry over.  False with
+// motivo.
 bool crea_temporal(const Ruta &destino, Abierto &t, std::string &motivo);
 
-// Flushes the temporary's data (already out of stdio) to the disk.
+// Flushes the temporary's data to the disk.
 bool vacia_a_disco(Abierto &t, std::string &motivo);
 
 // Gives an unnamed temporary its name beside the target (nothing to do
 // when it has one).
 bool nombra_temporal(Abierto &t, std::string &motivo);
 
-// Renames the temporary over the target.  May close t.f (then nullptr).
+// Renames the temporary over the target.  May close t.mango (then
+// kSinMango).
 bool reemplaza(Abierto &t, std::string &motivo);
 
 void borra(const Ruta &ruta);

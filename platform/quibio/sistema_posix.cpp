@@ -1,8 +1,8 @@
 // sistema_posix.cpp - quibio's system calls on POSIX systems (Linux):
 // non-blocking opening that refuses what is not a regular file, unnamed
-// temporaries (O_TMPFILE, named through /proc just before the rename) or
-// named ones marked with flock, fsync of the file and of its folder, and
-// the cleanup of temporaries whose lock is free.
+// temporaries (O_TMPFILE, named by their descriptor or through /proc just
+// before the rename) or named ones, marked with flock, fsync of the file
+// and of its folder, and the cleanup of temporaries whose lock is free.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
@@ -71,6 +72,29 @@ bool sigue_enlaces(Ruta &ruta, struct stat &st, bool &existe, std::string &motiv
 bool hay_proc() {
   static const bool hay = access("/proc/self/fd", X_OK) == 0;
   return hay;
+}
+
+// Whether linkat names an open file by its descriptor (AT_EMPTY_PATH):
+// Linux 6.10 on allows it to the file's opener, older systems only to the
+// privileged, who must then go through /proc.  1 yes, -1 no, 0 not known.
+std::atomic<int> enlace_directo{0};
+
+// Gives the unnamed temporary fd the name nombre (proc: its /proc path):
+// 0, or -1 with errno.  The direct form saves walking /proc.
+int enlaza(int fd, const char *proc, const Ruta &nombre) {
+  if (enlace_directo.load(std::memory_order_relaxed) >= 0) {
+    if (linkat(fd, "", AT_FDCWD, nombre.c_str(), AT_EMPTY_PATH) == 0) {
+      enlace_directo.store(1, std::memory_order_relaxed);
+      return 0;
+    }
+    if (errno != ENOENT && errno != EPERM) return -1;
+  }
+  if (linkat(AT_FDCWD, proc, AT_FDCWD, nombre.c_str(), AT_SYMLINK_FOLLOW) != 0) return -1;
+  // Refused where /proc works: the system does not allow the direct form.
+  if (enlace_directo.load(std::memory_order_relaxed) == 0) {
+    enlace_directo.store(-1, std::memory_order_relaxed);
+  }
+  return 0;
 }
 
 // A writer holds an exclusive flock on its temporary for as long as it
@@ -139,7 +163,7 @@ uint64_t azar() {
          (static_cast<uint64_t>(t.tv_sec) << 20);
 }
 
-bool abre_lectura(const Ruta &ruta, FILE **fp, uint64_t *tam, std::string &motivo) {
+bool abre_lectura(const Ruta &ruta, Abierto &t, uint64_t *tam, std::string &motivo) {
   // Opened without blocking, so that a FIFO with no writer (or a device
   // that waits) is seen for what it is before anything can wait on it.
   int fd = open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -162,13 +186,57 @@ bool abre_lectura(const Ruta &ruta, FILE **fp, uint64_t *tam, std::string &motiv
     return false;
   }
   *tam = static_cast<uint64_t>(st.st_size);
-  *fp = fdopen(fd, "rb");
-  if (*fp == nullptr) {
-    motivo = por_errno(errno);
-    close(fd);
-    return false;
+  t.mango = fd;
+  return true;
+}
+
+bool lee(Abierto &t, void *destino, size_t num, size_t *leidos) {
+  auto *d = static_cast<char *>(destino);
+  size_t hecho = 0;
+  while (hecho < num) {
+    ssize_t n = read(t.mango, d + hecho, num - hecho);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *leidos = hecho;
+      return n == 0;
+    }
+    hecho += static_cast<size_t>(n);
+  }
+  *leidos = hecho;
+  return true;
+}
+
+bool escribe(Abierto &t, const void *origen, size_t num, std::string &motivo) {
+  auto *o = static_cast<const char *>(origen);
+  while (num > 0) {
+    ssize_t n = write(t.mango, o, num);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      motivo = por_errno(n < 0 ? errno : EIO);
+      return false;
+    }
+    o += n;
+    num -= static_cast<size_t>(n);
   }
   return true;
+}
+
+bool cierra(Abierto &t, std::string *motivo) {
+  // The descriptor is gone whatever close says (Linux): never retried.
+  const int fd = t.mango;
+  t.mango = kSinMango;
+  if (close(fd) == 0 || errno == EINTR) return true;
+  if (motivo != nullptr) *motivo = por_errno(errno);
+  return false;
+}
+
+// 0 when the caller may write the existing target (st) as "w+" would,
+// else the reason: settled from the temporary's owner (propio, the
+// identity the system checks) where the owner's bits decide, by the
+// system otherwise (other owners, access lists, privileges).
+int escribible(const Ruta &destino, const struct stat &st, const struct stat &propio) {
+  if (st.st_uid == propio.st_uid && (st.st_mode & S_IWUSR) != 0) return 0;
+  return faccessat(AT_FDCWD, destino.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 bool crea_temporal(const Ruta &nombre, Abierto &t, std::string &motivo) {
@@ -187,21 +255,23 @@ bool crea_temporal(const Ruta &nombre, Abierto &t, std::string &motivo) {
       motivo = no_es_normal("no se reemplaza");
       return false;
     }
-    if (access(destino.c_str(), W_OK) != 0) {
-      motivo = por_errno(errno);
-      return false;
-    }
   }
+  // Created with the old file's permissions, which the umask usually
+  // leaves whole: then no fchmod is needed.
+  const mode_t modo = existe ? (st.st_mode & 0777) : 0666;
   int fd = -1;
   Ruta temporal;
+  struct stat propio {};
+  bool visto = false;
   // An unnamed temporary, named only just before the rename: a writer
   // killed before then leaves nothing behind.
   if (hay_proc() && !debe_fallar(Operacion::sin_anonimo)) {
-    fd = open(carpeta_de(destino).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    fd = open(carpeta_de(destino).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, modo);
+    if (fd >= 0) flock(fd, LOCK_EX);  // the mark, once it has a name
   }
   for (int intento = 0; fd < 0 && intento < 100; ++intento) {
     temporal = nombre_temporal(destino);
-    fd = open(temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd = open(temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modo);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       motivo = por_errno(errno);
@@ -209,8 +279,8 @@ bool crea_temporal(const Ruta &nombre, Abierto &t, std::string &motivo) {
     }
     // The mark; a cleaner that took the lock between the creation and
     // here has removed the file: start again with another name.
-    struct stat n;
-    if (flock(fd, LOCK_EX) != 0 || fstat(fd, &n) != 0 || n.st_nlink == 0) {
+    visto = flock(fd, LOCK_EX) == 0 && fstat(fd, &propio) == 0 && propio.st_nlink > 0;
+    if (!visto) {
       close(fd);
       fd = -1;
     }
@@ -219,25 +289,28 @@ bool crea_temporal(const Ruta &nombre, Abierto &t, std::string &motivo) {
     motivo = "no queda un nombre temporal libre";
     return false;
   }
-  if (temporal.empty()) flock(fd, LOCK_EX);    // the mark, once it has a name
-  if (existe) fchmod(fd, st.st_mode & 07777);  // the new file keeps the old one's permissions
-  FILE *fp = fdopen(fd, "wb");
-  if (fp == nullptr) {
-    motivo = por_errno(errno);
-    close(fd);
-    if (!temporal.empty()) borra(temporal);
-    return false;
+  if (existe) {
+    // The temporary tells who writes and what the umask left.
+    const int e = !visto && fstat(fd, &propio) != 0 ? errno : escribible(destino, st, propio);
+    if (e != 0) {
+      close(fd);
+      if (!temporal.empty()) borra(temporal);
+      motivo = por_errno(e);
+      return false;
+    }
   }
   // Moved, not copied: nothing may allocate (and throw) once the
   // temporary exists without its owner knowing its name.
-  t.f = fp;
+  t.mango = fd;
+  // The new file keeps the old one's permissions (given before the flush).
+  if (existe && (propio.st_mode & 07777) != (st.st_mode & 07777)) t.permisos = st.st_mode & 07777;
   t.destino = std::move(destino);
   t.temporal = std::move(temporal);
   return true;
 }
 
 bool vacia_a_disco(Abierto &t, std::string &motivo) {
-  if (fsync(fileno(t.f)) == 0) return true;
+  if ((t.permisos == 0 || fchmod(t.mango, t.permisos) == 0) && fsync(t.mango) == 0) return true;
   motivo = por_errno(errno);
   return false;
 }
@@ -245,10 +318,10 @@ bool vacia_a_disco(Abierto &t, std::string &motivo) {
 bool nombra_temporal(Abierto &t, std::string &motivo) {
   if (!t.temporal.empty()) return true;
   char proc[40];
-  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fileno(t.f));
+  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", t.mango);
   for (int intento = 0; intento < 100; ++intento) {
     Ruta nombre = nombre_temporal(t.destino);
-    if (linkat(AT_FDCWD, proc, AT_FDCWD, nombre.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (enlaza(t.mango, proc, nombre) == 0) {
       t.temporal = std::move(nombre);  // no allocation once the name exists
       return true;
     }

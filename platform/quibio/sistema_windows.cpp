@@ -1,13 +1,11 @@
 // sistema_windows.cpp - quibio's system calls on Windows: readers that
-// share read, write and delete; temporaries held open without delete
-// sharing (the live writer's mark); FlushFileBuffers; the replacement by
+// share read, write and delete, reads and writes on the handle itself;
+// temporaries held open without delete sharing (the live writer's mark);
+// FlushFileBuffers; the replacement by
 // the temporary's own handle with POSIX semantics where the system has
 // them, else with the classic ones or MoveFileExW, sharing conflicts
 // waited out; and the cleanup of temporaries nobody holds.
 #define _CRT_RAND_S  // rand_s, the system's random source
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
 #include <windows.h>
 
 #include <cerrno>
@@ -47,6 +45,9 @@ std::string motivo_windows(DWORD e) {
       return por_errno(ENOENT);
     case ERROR_ACCESS_DENIED:
       return por_errno(EACCES) + " (" + por_windows(e) + ")";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return por_errno(ENOSPC);
     default:
       return por_windows(e);
   }
@@ -193,7 +194,7 @@ uint64_t azar() {
   return (static_cast<uint64_t>(GetCurrentProcessId()) << 32) ^ GetTickCount64();
 }
 
-bool abre_lectura(const Ruta &ruta, FILE **fp, uint64_t *tam, std::string &motivo) {
+bool abre_lectura(const Ruta &ruta, Abierto &abierto, uint64_t *tam, std::string &motivo) {
   // Read, write and delete sharing: a reader never blocks a writer's
   // replacement nor another reader.
   HANDLE h = INVALID_HANDLE_VALUE;
@@ -223,19 +224,51 @@ bool abre_lectura(const Ruta &ruta, FILE **fp, uint64_t *tam, std::string &motiv
     return false;
   }
   *tam = t.QuadPart > 0 ? static_cast<uint64_t>(t.QuadPart) : 0;
-  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
-  if (fd < 0) {
-    CloseHandle(h);
-    motivo = por_errno(EMFILE);
-    return false;
+  abierto.mango = h;
+  return true;
+}
+
+// The longest transfer of one ReadFile or WriteFile call.
+constexpr size_t kTramo = size_t{1} << 30;
+
+bool lee(Abierto &t, void *destino, size_t num, size_t *leidos) {
+  auto *d = static_cast<char *>(destino);
+  size_t hecho = 0;
+  while (hecho < num) {
+    DWORD n = 0;
+    const DWORD pide = static_cast<DWORD>(num - hecho < kTramo ? num - hecho : kTramo);
+    if (!ReadFile(static_cast<HANDLE>(t.mango), d + hecho, pide, &n, nullptr)) {
+      *leidos = hecho;
+      return false;
+    }
+    if (n == 0) break;
+    hecho += n;
   }
-  *fp = _fdopen(fd, "rb");
-  if (*fp == nullptr) {
-    motivo = por_errno(errno);
-    _close(fd);
-    return false;
+  *leidos = hecho;
+  return true;
+}
+
+bool escribe(Abierto &t, const void *origen, size_t num, std::string &motivo) {
+  auto *o = static_cast<const char *>(origen);
+  while (num > 0) {
+    DWORD n = 0;
+    const DWORD pide = static_cast<DWORD>(num < kTramo ? num : kTramo);
+    if (!WriteFile(static_cast<HANDLE>(t.mango), o, pide, &n, nullptr) || n == 0) {
+      motivo = motivo_windows(GetLastError());
+      return false;
+    }
+    o += n;
+    num -= n;
   }
   return true;
+}
+
+bool cierra(Abierto &t, std::string *motivo) {
+  HANDLE h = static_cast<HANDLE>(t.mango);
+  t.mango = kSinMango;
+  if (CloseHandle(h)) return true;
+  if (motivo != nullptr) *motivo = por_windows(GetLastError());
+  return false;
 }
 
 bool crea_temporal(const Ruta &destino, Abierto &t, std::string &motivo) {
@@ -266,19 +299,6 @@ bool crea_temporal(const Ruta &destino, Abierto &t, std::string &motivo) {
       motivo = motivo_windows(e);
       return false;
     }
-    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
-    FILE *fp = fd < 0 ? nullptr : _fdopen(fd, "wb");
-    if (fp == nullptr) {
-      motivo = por_errno(fd < 0 ? EMFILE : errno);
-      if (fd < 0) {
-        CloseHandle(h);
-      } else {
-        _close(fd);
-      }
-      borra(temporal);
-      return false;
-    }
-    t.f = fp;
     t.mango = h;
     t.temporal = std::move(temporal);
     return true;
@@ -332,9 +352,7 @@ bool reemplaza(Abierto &t, std::string &motivo) {
                  : GetLastError();
     });
   }
-  std::fclose(t.f);
-  t.f = nullptr;
-  t.mango = nullptr;
+  cierra(t);
   if (no_admitido(e)) {
     Reemplazo en_curso(clave_de(t.destino));
     e = con_reintentos([&]() -> DWORD {

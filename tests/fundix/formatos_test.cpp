@@ -3,7 +3,7 @@
 // binario-acepta, binario-rechaza) is read with the calls its field
 // names say; the accepted ones read with no report, the refused ones with
 // exactly one.  Also what the text writer escapes, and that the raw
-// spellings of older releases still read.
+// spellings of older releases still read, and long lists of doubles.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -428,6 +428,68 @@ TEST(Formatos, ElEscritorEscapaLosControlesYElLectorLeeLoAntiguo) {
   EXPECT_EQ(u"a\tb\rc", lee_ancha("s = u\"a\tb\rc\"\n"));
   EXPECT_EQ("a\tb\rc", lee_narrow("s = \"a\tb\rc\"\n"));
   EXPECT_EQ(0u, informes.cuantos());
+}
+
+// ---- lists of doubles -------------------------------------------------------
+
+// The text of a one-field record: a double "d", or a list of them "l".
+std::string texto_de(const double *v, uint32_t n, bool lista) {
+  quibsave *c = quibsave_fichmem_texto_para_escritura();
+  double d;  // copied as bits: x87 would quiet a signalling NaN
+  std::memcpy(&d, v, sizeof d);
+  double *l = const_cast<double *>(v);
+  if (lista) {
+    quibsave_array_double(c, "l", &l, &n);
+  } else {
+    quibsave_double(c, "d", &d);
+  }
+  fichmem *fm = quibsave_cierra_fichmem_para_escritura(&c);
+  std::string t = contenido(fm);
+  fichmem_destruye(&fm);
+  return t;
+}
+
+// A long list is written as its doubles one by one would be, across the
+// batches the writer makes room for and whatever each double's length
+// (the longest forms, NaN payloads, the shortest), and reads back bit for
+// bit.
+TEST(Formatos, UnaListaLargaDeDoublesEsCadaDoubleEnSuTurno) {
+  const uint64_t raros[] = {0x7FF0000000000001ull, 0xFFF8000000000000ull, 0x7FF8000000000000ull,
+                            0x0010000000000000ull, 0x8000000000000001ull, 0x7FF0000000000000ull,
+                            0x0000000000000000ull, 0x8000000000000000ull, 0xFFFFFFFFFFFFFFFFull};
+  std::vector<double> v(2600);
+  for (size_t i = 0; i < v.size(); ++i) {
+    const uint64_t b = i % 7 == 3
+                           ? raros[(i / 7) % std::size(raros)]
+                           : (0x9E3779B97F4A7C15ull * (i + 1)) ^ (i % 5 == 0 ? 0 : 1ull << 63);
+    std::memcpy(&v[i], &b, sizeof b);
+  }
+  // The longest forms right at and around the batches' edges.
+  for (size_t i : {1022u, 1023u, 1024u, 1025u, 2047u, 2048u, 2049u, 2599u}) {
+    const uint64_t b = 0x8010000000000001ull;  // -2.2250738585072019e-308
+    std::memcpy(&v[i], &b, sizeof b);
+  }
+  for (uint32_t n : {0u, 1u, 1024u, 1025u, 2600u}) {
+    SCOPED_TRACE(n);
+    std::string esperado = "l = [";
+    for (uint32_t i = 0; i < n; ++i) {
+      std::string uno = texto_de(&v[i], 1, false);  // "d = ...\n"
+      esperado += (i > 0 ? ", " : "") + uno.substr(4, uno.size() - 5);
+    }
+    esperado += "]\n";
+    const std::string escrito = texto_de(v.data(), n, true);
+    ASSERT_EQ(escrito.substr(escrito.size() - esperado.size()), esperado);
+    fichmem *fm = fichmem_de(escrito);
+    quibsave *c = quibsave_fichmem_texto_para_lectura(fm);
+    double *leido = nullptr;
+    uint32_t k = 0;
+    quibsave_array_double(c, "l", &leido, &k);
+    EXPECT_TRUE(quibsave_cierra_fichmem_para_lectura_al_final(&c));
+    fichmem_destruye(&fm);
+    ASSERT_EQ(k, n);
+    EXPECT_TRUE(n == 0 || std::memcmp(leido, v.data(), n * sizeof(double)) == 0);
+    std::free(leido);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // hostil_test.cpp - files in a hostile folder: names read as Windows paths
 // by quibio, quibtxt and quibdir's dates; symbolic links (dangling, loops);
+// the permissions a replacement keeps;
 // temporaries that cannot be planted and that dead writers leave behind;
 // many threads writing and reading one target.
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -297,6 +300,120 @@ TEST(QuibioEnlaces, LaEscrituraSigueElEnlace) {
     EXPECT_EQ(prueba::lee_fichero(dir / c.fichero), std::string("por ") + c.enlace);
     EXPECT_EQ(lee(enlace.string()), std::string("por ") + c.enlace);
   }
+}
+
+// A replacement keeps the old file's permissions whatever the umask, a new
+// file gets those of "w+" (0666 less the umask), and a target the caller
+// may not write is refused and left as it was: with the unnamed temporary
+// and with a named one.
+TEST(QuibioPermisos, ElReemplazoConservaLosDelViejo) {
+  fs::path dir = carpeta("permisos");
+  const bool root = geteuid() == 0;  // root writes read-only files too
+  const struct {
+    mode_t viejo;  // 0: no old file
+    mode_t mascara;
+    mode_t nuevo;  // 0: refused
+  } casos[] = {
+      {0644, 022, 0644},   {0600, 022, 0600}, {0666, 022, 0666}, {0755, 077, 0755},
+      {04755, 022, 04755}, {0, 022, 0644},    {0, 077, 0600},    {0444, 022, root ? 0444u : 0u},
+      {0200, 022, 0200},
+  };
+  for (bool anonimo : {true, false}) {
+    for (const auto &c : casos) {
+      SCOPED_TRACE(std::to_string(c.viejo) + " " + std::to_string(c.mascara) +
+                   (anonimo ? " anonimo" : " con nombre"));
+      const fs::path d = dir / "d.bin";
+      fs::remove(d);
+      if (c.viejo != 0) {
+        prueba::escribe_fichero(d, "viejo");
+        ASSERT_EQ(chmod(d.c_str(), c.viejo), 0);
+      }
+      const mode_t antes = umask(c.mascara);
+      if (!anonimo) quibio_falla_en("tmpfile", 1);
+      prueba::CapturaInformes informes;
+      const bool hecho = graba(d.string(), "nuevo");
+      quibio_falla_en("tmpfile", 0);
+      umask(antes);
+      struct stat st {};
+      ASSERT_EQ(stat(d.c_str(), &st), 0);
+      EXPECT_EQ(prueba::ficheros_en(dir), std::vector<std::string>{"d.bin"});
+      if (c.nuevo == 0) {
+        EXPECT_FALSE(hecho);
+        ASSERT_EQ(informes.cuantos(), 1u);
+        EXPECT_NE(informes.informes()[0].expresion.find("Permission denied"), std::string::npos)
+            << informes.informes()[0].expresion;
+        EXPECT_EQ(st.st_mode & 07777, c.viejo);
+        chmod(d.c_str(), 0644);
+        EXPECT_EQ(prueba::lee_fichero(d), "viejo");
+        continue;
+      }
+      EXPECT_TRUE(hecho);
+      EXPECT_EQ(informes.cuantos(), 0u);
+      EXPECT_EQ(st.st_mode & 07777, c.nuevo);
+      chmod(d.c_str(), 0644);
+      EXPECT_EQ(prueba::lee_fichero(d), "nuevo");
+    }
+  }
+}
+
+// A target the writer may not write is refused with one report and left
+// as it was, though its folder would let the rename through: its own
+// read-only file, and (run as root, by a child that drops to another
+// user) a file of someone else's that only an access list or the
+// others' bits would open.
+TEST(QuibioPermisos, UnDestinoQueNoSePuedeEscribirSeRechaza) {
+  fs::path dir = carpeta("ajenos");
+  const bool root = geteuid() == 0;
+  const uid_t otro = 65534;
+  const struct {
+    const char *nombre;
+    mode_t modo;
+    bool ajeno;  // owned by root, written by the other user
+    bool hecho;
+  } casos[] = {
+      {"propio_0444", 0444, false, false},
+      {"ajeno_0644", 0644, true, false},
+      {"ajeno_0666", 0666, true, true},
+  };
+  for (const auto &c : casos) {
+    if (c.ajeno && !root) continue;  // another user's file needs root to make
+    prueba::escribe_fichero(dir / c.nombre, "viejo");
+    ASSERT_EQ(chmod((dir / c.nombre).c_str(), c.modo), 0);
+    if (root && !c.ajeno) {
+      ASSERT_EQ(chown((dir / c.nombre).c_str(), otro, otro), 0);
+    }
+  }
+  ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+  // Each case's failures as a bit of the exit status.
+  const auto escribe_todos = [&] {
+    int fallos = 0;
+    for (size_t i = 0; i < std::size(casos); ++i) {
+      const auto &c = casos[i];
+      if (c.ajeno && !root) continue;
+      prueba::CapturaInformes informes;
+      const std::string d = (dir / c.nombre).string();
+      const bool hecho = graba(d, "nuevo");
+      const bool bien = hecho == c.hecho && informes.cuantos() == (c.hecho ? 0u : 1u) &&
+                        prueba::lee_fichero(d) == (c.hecho ? "nuevo" : "viejo");
+      if (!bien) fallos |= 1 << i;
+    }
+    return fallos;
+  };
+  if (!root) {
+    EXPECT_EQ(escribe_todos(), 0);
+  } else {
+    pid_t hijo = fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+      if (setgid(otro) != 0 || setuid(otro) != 0) _exit(100);
+      _exit(escribe_todos());
+    }
+    int estado = 0;
+    ASSERT_EQ(waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), 0) << "bit i: case i failed";
+  }
+  EXPECT_EQ(prueba::ficheros_en(dir).size(), std::size(casos) - (root ? 0 : 2));
 }
 #endif
 

@@ -58,9 +58,17 @@ void copia_nombre(uint8_t *d, const char *s, size_t n) {
   }
 }
 
+// The record's CRC is folded as it is written: small fields in blocks of
+// at least kBloque bytes (still in the cache), and a value of kGrueso bytes
+// or more as it is copied in.
+constexpr size_t kBloque = 1024;
+constexpr size_t kGrueso = 256;
+
 // The start of a binary field: tag, name length, name; then n bytes for
-// the value, whose address is returned.
+// the value, whose address is returned.  The fields before it are whole:
+// they are folded here once they make a block.
 uint8_t *bin_abre(quibsave *c, Tipo t, const char *nombre, size_t nlen, size_t n) {
+  if (c->salida.longitud >= c->plegado + kBloque) bin_pliega(c);
   uint8_t *d = hueco(c, 2 + nlen + n);
   if (d == nullptr) return nullptr;
   d[0] = static_cast<uint8_t>(t);
@@ -78,10 +86,20 @@ void bin_contado_escribe(quibsave *c, Tipo t, const char *nombre, size_t nlen, s
     falla(c, __LINE__, "fundix: sin memoria para el registro (o mayor de 4 GiB)");
     return;
   }
-  uint8_t *d = bin_abre(c, t, nombre, nlen, 4 + size_t{num} * unidad);
+  size_t n = size_t{num} * unidad;
+  uint8_t *d = bin_abre(c, t, nombre, nlen, 4 + n);
   if (d == nullptr) return;
   pon_le<uint32_t>(d, cuenta);
-  if (num != 0) std::memcpy(d + 4, datos, size_t{num} * unidad);
+  if (n < kGrueso) {
+    if (n != 0) std::memcpy(d + 4, datos, n);
+    return;
+  }
+  // What precedes the value is folded, then the value as it is copied.
+  Buffer &b = c->salida;
+  size_t valor = static_cast<size_t>(d + 4 - b.datos);
+  c->crc = crc_sigue(c->crc, b.datos + c->plegado, valor - c->plegado);
+  c->crc = crc_copia(c->crc, d + 4, datos, n);
+  c->plegado = valor + n;
 }
 
 // Reports why the next field is not nombre, of kind t, with n bytes of
@@ -168,6 +186,29 @@ const uint8_t *bin_contado(quibsave *c, Tipo t, const char *nombre, size_t nlen,
   return d;
 }
 
+// Copies the n bytes at s to d; true when one of them is 0.  Short texts a
+// word at a time (a word holds a 0 byte when w - 0x01.. borrows into a
+// bit 7 that w does not have), long ones by memcpy and memchr.
+bool copia_busca_nulo(uint8_t *d, const uint8_t *s, size_t n) {
+  if (n >= 64) {
+    std::memcpy(d, s, n);
+    return std::memchr(d, 0, n) != nullptr;
+  }
+  constexpr uint64_t k01 = 0x0101010101010101u, k80 = 0x8080808080808080u;
+  uint64_t ceros = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w = carga<uint64_t>(s + i);
+    std::memcpy(d + i, &w, 8);
+    ceros |= (w - k01) & ~w & k80;
+  }
+  for (; i < n; ++i) {
+    d[i] = s[i];
+    ceros |= s[i] == 0;
+  }
+  return ceros != 0;
+}
+
 // A copy of the n bytes at p in fresh malloc'ed memory, or nullptr (in
 // error, reported with que: "bytes", "elementos") when memory runs out.
 void *copia(quibsave *c, const char *nombre, const uint8_t *p, size_t n, uint32_t num,
@@ -205,7 +246,9 @@ void Binario::cadena(quibsave *c, const char *nombre, size_t nlen, U **valor) {
   if (!c->lectura) {
     const U *s = *valor;
     size_t n = 0;
-    if (s != nullptr) {
+    if constexpr (sizeof(U) == 1) {
+      if (s != nullptr) n = std::strlen(s);
+    } else if (s != nullptr) {
       while (s[n] != 0) ++n;
     }
     if (n >= kNulo / sizeof(U)) {
@@ -220,21 +263,34 @@ void Binario::cadena(quibsave *c, const char *nombre, size_t nlen, U **valor) {
   uint32_t n = 0;
   const uint8_t *p = bin_contado(c, t, nombre, nlen, sizeof(U), &n);
   if (p == nullptr || n == kNulo) return;
-  bool nulo;
   if constexpr (sizeof(U) == 1) {
-    nulo = std::memchr(p, 0, n) != nullptr;
+    // Copied into the room of a string of the length known, looking for a
+    // NUL on the way.
+    char *r = cad_crea_vacia(n);
+    if (r == nullptr) {
+      c->error = true;  // quibstr reported it
+      return;
+    }
+    bool nulo = copia_busca_nulo(reinterpret_cast<uint8_t *>(r), p, n);
+    r[n] = '\0';
+    if (nulo) {
+      quibstr_destruye(&r);
+      falla(c, __LINE__, "fundix: campo '%s': la cadena contiene un caracter nulo", nombre);
+      return;
+    }
+    *valor = r;
   } else {
-    nulo = false;
+    bool nulo = false;
     for (uint32_t i = 0; i < n && !nulo; ++i) nulo = toma_le<uint16_t>(p + 2 * i) == 0;
-  }
-  if (nulo) {
-    falla(c, __LINE__, "fundix: campo '%s': la cadena contiene un caracter nulo", nombre);
-    return;
-  }
-  if constexpr (sizeof(U) == 1) {
-    *valor = cad_subcadena_inicial(reinterpret_cast<const char *>(p), n);
-  } else {
-    // The units are copied out of the input, where they need not be aligned.
+    if (nulo) {
+      falla(c, __LINE__, "fundix: campo '%s': la cadena contiene un caracter nulo", nombre);
+      return;
+    }
+    if (reinterpret_cast<uintptr_t>(p) % alignof(U) == 0) {
+      *valor = widestr_copia_n(reinterpret_cast<const U *>(p), n);
+      return;
+    }
+    // The units are copied out of the input, where they are not aligned.
     U trozo[256];
     U *r = Cadenas<U>::crea(n);
     for (uint32_t i = 0; i < n;) {

@@ -46,17 +46,26 @@ uint32_t suma_de_control(const uint8_t *registro, size_t campos) {
 }
 
 // Fills in the header of a whole binary record (one whose buffer did not
-// run out of memory: that record fails instead).
-void bin_termina(quibsave *c) {
+// run out of memory: that record fails instead).  The fields were folded
+// as they were written: the checksum is their CRC put after the header's,
+// with no pass over them.  *entero receives the CRC-32 of the whole record
+// (header and fields), the memory file's; false when there is no header.
+bool bin_termina(quibsave *c, uint32_t *entero) {
   Buffer &b = c->salida;
   uint8_t *cab = b.datos;
-  if (cab == nullptr) return;
+  if (cab == nullptr) return false;
   size_t campos = b.longitud - kCabecera;
   std::memcpy(cab, kMagia, 4);
   pon_le<uint16_t>(cab + 4, kVersion);
   pon_le<uint16_t>(cab + 6, 0);
   pon_le<uint32_t>(cab + 8, static_cast<uint32_t>(campos));
-  pon_le<uint32_t>(cab + 12, suma_de_control(cab, campos));
+  bin_pliega(c);
+  uint32_t factor = crc_factor(static_cast<uint32_t>(campos));
+  uint32_t cubierta = crc_sigue(0, cab, kCubierta);
+  pon_le<uint32_t>(cab + 12, crc_combina(cubierta, c->crc, factor));
+  *entero =
+      crc_combina(crc_sigue(cubierta, cab + kCubierta, kCabecera - kCubierta), c->crc, factor);
+  return true;
 }
 
 // The checks every closing makes; false when the record did not move
@@ -219,11 +228,15 @@ bool Buffer::crece(size_t n) {
   return true;
 }
 
-fichmem *Buffer::entrega() {
+fichmem *Buffer::entrega(const uint32_t *crc) {
   anota_longitud();
   fichmem *fm = nullptr;
   if (almacen != nullptr && (datos != nullptr || longitud == 0)) {
-    fichmem_nousar_fija_longitud(almacen, static_cast<uint32_t>(longitud));
+    if (crc != nullptr) {
+      fichmem_nousar_fija_longitud_crc32(almacen, static_cast<uint32_t>(longitud), *crc);
+    } else {
+      fichmem_nousar_fija_longitud(almacen, static_cast<uint32_t>(longitud));
+    }
     fm = almacen;
     almacen = nullptr;
   } else {
@@ -318,7 +331,7 @@ void describe(char *destino, const uint8_t *texto, size_t longitud) {
   destino[j] = '\0';
 }
 
-void bin_prepara(quibsave *c, const uint8_t *datos, size_t n) {
+void bin_prepara(quibsave *c, const uint8_t *datos, size_t n, const fichmem *fm) {
   c->inicio = c->pos = c->fin = datos;
   if (n < kCabecera) {
     falla(c, __LINE__, "fundix: registro binario truncado: %zu bytes, sin cabecera completa", n);
@@ -334,7 +347,18 @@ void bin_prepara(quibsave *c, const uint8_t *datos, size_t n) {
     return;
   }
   uint32_t esperado = toma_le<uint32_t>(datos + 12);
-  uint32_t calculado = suma_de_control(datos, campos);
+  uint32_t calculado;
+  if (fm != nullptr && n == kCabecera + campos) {
+    // The memory file holds the record alone: its CRC-32 (known already
+    // when it was received or written here) covers the header's 16 bytes
+    // and the fields; taking the last 4 header bytes out gives the
+    // record's own checksum.
+    uint32_t cubierta = crc_sigue(0, datos, kCubierta);
+    uint32_t diferencia = cubierta ^ crc_sigue(cubierta, datos + kCubierta, kCabecera - kCubierta);
+    calculado = fichmem_calcula_crc32(fm) ^ crc_producto(crc_factor(campos), diferencia);
+  } else {
+    calculado = suma_de_control(datos, campos);
+  }
   if (esperado != calculado) {
     falla(c, __LINE__,
           "fundix: suma de control erronea: el registro dice %08" PRIx32
@@ -429,7 +453,8 @@ qb_logico quibsave_libera(quibsave **contexto) {
     }
   } else {
     if (ok) {
-      if (c->codificacion == Codificacion::binaria) bin_termina(c);
+      uint32_t entero = 0;
+      if (c->codificacion == Codificacion::binaria) bin_termina(c, &entero);
       if (c->salida.longitud > 0 &&
           !lc_fwrite(c->fichero, c->salida.datos, static_cast<uint32_t>(c->salida.longitud))) {
         falla(c, __LINE__, "fundix: no se pudo grabar el registro en el fichero");
@@ -460,7 +485,7 @@ quibsave *quibsave_fichmem_para_lectura(const fichmem *fm) {
     return nullptr;
   }
   quibsave *c = crea(Codificacion::binaria, Medio::fichmem, true);
-  if (c != nullptr && !fallido(c, fm)) bin_prepara(c, fichmem_datos(fm), fichmem_longitud(fm));
+  if (c != nullptr && !fallido(c, fm)) bin_prepara(c, fichmem_datos(fm), fichmem_longitud(fm), fm);
   return c;
 }
 
@@ -535,8 +560,12 @@ fichmem *quibsave_cierra_fichmem_para_escritura(quibsave **contexto) {
   }
   fichmem *fm = nullptr;
   if (cierre_correcto(c)) {
-    if (c->codificacion == Codificacion::binaria) bin_termina(c);
-    fm = c->salida.entrega();
+    if (c->codificacion == Codificacion::binaria) {
+      uint32_t entero = 0;
+      fm = c->salida.entrega(bin_termina(c, &entero) ? &entero : nullptr);
+    } else {
+      fm = c->salida.entrega();
+    }
   }
   if (fm == nullptr) {
     // An error, or no memory for the result (then reported here).

@@ -283,6 +283,7 @@ qb_logico fichsock_graba_a_socket(const fichmem *fm, uint32_t sock) {
   uint8_t cab[kCabeceraTrama];
   std::memcpy(cab, kMagiaTrama, 4);
   pon_le<uint32_t>(cab + 4, n);
+  // Known without a pass when fundix wrote or received the memory file.
   pon_le<uint32_t>(cab + 8, fichmem_calcula_crc32(fm));
   Socket s = static_cast<Socket>(sock);
   // Header and content leave in one call, so no small segment waits.
@@ -332,7 +333,9 @@ fichmem *fichsock_lee_fichmem_de_socket(uint32_t sock) {
     recibidos += static_cast<uint32_t>(r);
   }
   if (fin == Fin::plazo) informa(kPlazoRecepcion, __LINE__);
-  if (fin != Fin::hecho || crc != esperado || !fichmem_nousar_fija_longitud(fm, n)) {
+  // The memory file keeps the CRC found, so that its reader need not fold
+  // the bytes again.
+  if (fin != Fin::hecho || crc != esperado || !fichmem_nousar_fija_longitud_crc32(fm, n, crc)) {
     fichmem_destruye(&fm);
     return nullptr;
   }

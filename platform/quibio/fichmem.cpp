@@ -132,7 +132,7 @@ qb_logico fichmem_sonIguales(const fichmem *a, const fichmem *b) {
 uint32_t fichmem_calcula_crc32(const fichmem *fm) {
   if (!ZUNDRA_NO_NULO(kUbicacion, fm)) return 0;
   if (fm->crc_conocido) return fm->crc;
-  return quibio::crc32::calcula(0, fm->datos != nullptr ? fm->datos : kVacio, fm->longitud);
+  return zundra_crc32::calcula(0, fm->datos != nullptr ? fm->datos : kVacio, fm->longitud);
 }
 
 uint32_t quibio_crc32(uint32_t crc, const void *datos, uint32_t num) {
@@ -141,7 +141,7 @@ uint32_t quibio_crc32(uint32_t crc, const void *datos, uint32_t num) {
     if (num > 0) ZUNDRA_NO_NULO(kUbicacion, datos);
     return 0;
   }
-  return quibio::crc32::calcula(crc, datos, num);
+  return zundra_crc32::calcula(crc, datos, num);
 }
 
 uint8_t *fichmem_nousar_reserva(fichmem *fm, uint32_t capacidad) {

@@ -14,13 +14,17 @@
 // without special flags.
 #include "crc32.h"
 
+#include <cstring>
+
+#include "crc32_vias.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #define QUIBIO_CRC_X86 1
 #include <cpuid.h>
 #include <immintrin.h>
 #endif
 
-namespace quibio::crc32 {
+namespace zundra_crc32 {
 
 namespace {
 
@@ -69,6 +73,28 @@ uint32_t por_tablas(uint32_t c, const uint8_t *p, size_t n) {
     n -= 8;
   }
   while (n-- > 0) c = t[0][(c ^ *p++) & 0xFF] ^ (c >> 8);
+  return c;
+}
+
+// The same loop storing each word it has loaded.
+uint32_t copia_por_tablas(uint32_t c, uint8_t *d, const uint8_t *p, size_t n) {
+  const auto &t = kTablas.t;
+  while (n >= 8) {
+    uint8_t w[8];
+    std::memcpy(w, p, 8);
+    std::memcpy(d, w, 8);
+    const uint32_t a = le32(w) ^ c;
+    const uint32_t b = le32(w + 4);
+    c = t[7][a & 0xFF] ^ t[6][(a >> 8) & 0xFF] ^ t[5][(a >> 16) & 0xFF] ^ t[4][a >> 24] ^
+        t[3][b & 0xFF] ^ t[2][(b >> 8) & 0xFF] ^ t[1][(b >> 16) & 0xFF] ^ t[0][b >> 24];
+    p += 8;
+    d += 8;
+    n -= 8;
+  }
+  while (n-- > 0) {
+    *d++ = *p;
+    c = t[0][(c ^ *p++) & 0xFF] ^ (c >> 8);
+  }
   return c;
 }
 
@@ -212,14 +238,14 @@ const Procesador &procesador() {
 
 }  // namespace
 
-bool hay_pclmul() {
+bool hay_128() {
   return procesador().pclmul;
 }
-bool hay_vpclmul() {
+bool hay_256() {
   return procesador().vpclmul;
 }
 
-QUIBIO_PCLMUL uint32_t por_pclmul(uint32_t estado, const uint8_t *p, size_t n) {
+QUIBIO_PCLMUL uint32_t por_128(uint32_t estado, const uint8_t *p, size_t n) {
   constexpr int N = kVectores;
   if (n < 64) return por_tablas(estado, p, n);
   if (n < 16 * N) {
@@ -252,9 +278,9 @@ QUIBIO_PCLMUL uint32_t por_pclmul(uint32_t estado, const uint8_t *p, size_t n) {
   return termina(x, p, n);
 }
 
-QUIBIO_VPCLMUL uint32_t por_vpclmul(uint32_t estado, const uint8_t *p, size_t n) {
+QUIBIO_VPCLMUL uint32_t por_256(uint32_t estado, const uint8_t *p, size_t n) {
   constexpr int N = kVectores;
-  if (n < 32 * N) return por_pclmul(estado, p, n);
+  if (n < 32 * N) return por_128(estado, p, n);
   __m256i a[N];
   QUIBIO_DESPLIEGA
   for (int i = 0; i < N; ++i) a[i] = carga256(p + 32 * i);
@@ -290,16 +316,16 @@ QUIBIO_VPCLMUL uint32_t por_vpclmul(uint32_t estado, const uint8_t *p, size_t n)
 
 #else
 
-bool hay_pclmul() {
+bool hay_128() {
   return false;
 }
-bool hay_vpclmul() {
+bool hay_256() {
   return false;
 }
-uint32_t por_pclmul(uint32_t estado, const uint8_t *p, size_t n) {
+uint32_t por_128(uint32_t estado, const uint8_t *p, size_t n) {
   return por_tablas(estado, p, n);
 }
-uint32_t por_vpclmul(uint32_t estado, const uint8_t *p, size_t n) {
+uint32_t por_256(uint32_t estado, const uint8_t *p, size_t n) {
   return por_tablas(estado, p, n);
 }
 
@@ -307,12 +333,59 @@ uint32_t por_vpclmul(uint32_t estado, const uint8_t *p, size_t n) {
 
 namespace {
 
-using Implementacion = uint32_t (*)(uint32_t, const uint8_t *, size_t);
+// Copy, then CRC, a block at a time small enough for the second pass to
+// find it in the first level of cache.
+template <Calcula F>
+uint32_t copia_por_bloques(uint32_t c, uint8_t *d, const uint8_t *p, size_t n) {
+  constexpr size_t kBloque = 8192;
+  while (n > 0) {
+    const size_t k = n < kBloque ? n : kBloque;
+    if (d != p) std::memcpy(d, p, k);
+    c = F(c, d, k);
+    d += k;
+    p += k;
+    n -= k;
+  }
+  return c;
+}
 
-Implementacion elige() {
-  if (hay_vpclmul()) return por_vpclmul;
-  if (hay_pclmul()) return por_pclmul;
-  return por_tablas;
+}  // namespace
+
+uint32_t copia_por_128(uint32_t estado, uint8_t *d, const uint8_t *p, size_t n) {
+  return copia_por_bloques<por_128>(estado, d, p, n);
+}
+uint32_t copia_por_256(uint32_t estado, uint8_t *d, const uint8_t *p, size_t n) {
+  return copia_por_bloques<por_256>(estado, d, p, n);
+}
+
+namespace {
+
+bool siempre() {
+  return true;
+}
+
+}  // namespace
+
+const Via kVias[] = {
+    {"tablas", siempre, por_tablas, copia_por_tablas},
+    {"128", hay_128, por_128, copia_por_128},
+    {"256", hay_256, por_256, copia_por_256},
+};
+const size_t kNumVias = sizeof kVias / sizeof kVias[0];
+
+namespace {
+
+// The fastest path that the processor runs.
+const Via &elige() {
+  for (size_t i = kNumVias; i-- > 1;) {
+    if (kVias[i].hay()) return kVias[i];
+  }
+  return kVias[0];
+}
+
+const Via &via() {
+  static const Via &v = elige();
+  return v;
 }
 
 }  // namespace
@@ -320,8 +393,122 @@ Implementacion elige() {
 uint32_t calcula(uint32_t crc, const void *datos, size_t num) {
   const uint8_t *p = static_cast<const uint8_t *>(datos);
   if (num < 64) return ~por_tablas(~crc, p, num);
-  static const Implementacion f = elige();
-  return ~f(~crc, p, num);
+  return ~via().calcula(~crc, p, num);
 }
 
-}  // namespace quibio::crc32
+uint32_t copia(uint32_t crc, void *destino, const void *origen, size_t num) {
+  uint8_t *d = static_cast<uint8_t *>(destino);
+  const uint8_t *p = static_cast<const uint8_t *>(origen);
+  if (num < 64) return ~copia_por_tablas(~crc, d, p, num);
+  return ~via().copia(~crc, d, p, num);
+}
+
+// ---- combining --------------------------------------------------------------
+//
+// The CRC is linear: calcula(c, A || B) = calcula(c, A) * x^(8|B|) +
+// calcula(0, B) modulo P, both complements cancelling.  Combining is one
+// product by x^(8|B|) mod P, taken from tables of x^(8 d 16^j) for each
+// hexadecimal digit d of |B|; taking A out again multiplies by the
+// inverse, x^(-8|B|), which exists because P has a constant term.
+
+namespace {
+
+// Values in the register's bit order: bit 31 is x^0, bit 0 is x^31.
+constexpr uint32_t kUno = 0x80000000u;
+
+constexpr uint32_t por_x(uint32_t a) {
+  return (a & 1) ? (a >> 1) ^ kPolinomioReflejado : a >> 1;
+}
+
+// x^-1 = (P - 1) / x: the step of por_x run backwards.
+constexpr uint32_t entre_x(uint32_t a) {
+  return (a & kUno) ? ((a ^ kPolinomioReflejado) << 1) | 1 : a << 1;
+}
+
+// The 63-bit carry-less product of two 32-bit values.
+constexpr uint64_t producto_sin_acarreo(uint32_t a, uint32_t b) {
+  uint64_t r = 0;
+  for (int i = 0; i < 32; ++i) r ^= (static_cast<uint64_t>(b) * ((a >> i) & 1)) << i;
+  return r;
+}
+
+// A 64-bit product in the register's bit order (the carry-less product of
+// reflected values comes one bit short), reduced mod P: the low word holds
+// x^32..x^63, brought down as the tables bring down four zero bytes.
+constexpr uint32_t reduce64(uint64_t producto) {
+  const uint64_t r = producto << 1;
+  const uint32_t h = static_cast<uint32_t>(r);
+  const auto &t = kTablas.t;
+  return static_cast<uint32_t>(r >> 32) ^ t[3][h & 0xFF] ^ t[2][(h >> 8) & 0xFF] ^
+         t[1][(h >> 16) & 0xFF] ^ t[0][h >> 24];
+}
+
+constexpr uint32_t multiplica_lento(uint32_t a, uint32_t b) {
+  return reduce64(producto_sin_acarreo(a, b));
+}
+
+// t[j][d] = x^(8 d 16^j) mod P, or its inverse.
+struct Potencias {
+  uint32_t t[16][16];
+};
+
+constexpr Potencias genera_potencias(bool inversas) {
+  Potencias r{};
+  uint32_t base = kUno;  // x^(+-8)
+  for (int i = 0; i < 8; ++i) base = inversas ? entre_x(base) : por_x(base);
+  for (int j = 0; j < 16; ++j) {
+    r.t[j][0] = kUno;
+    for (int d = 1; d < 16; ++d) r.t[j][d] = multiplica_lento(r.t[j][d - 1], base);
+    base = multiplica_lento(r.t[j][15], base);  // base^16
+  }
+  return r;
+}
+
+constexpr Potencias kPotencias = genera_potencias(false);
+constexpr Potencias kInversas = genera_potencias(true);
+
+static_assert(multiplica_lento(kPotencias.t[0][1], kInversas.t[0][1]) == kUno, "x^8 x^-8 = 1");
+static_assert(multiplica_lento(kPotencias.t[15][15], kInversas.t[15][15]) == kUno,
+              "x^(8 15 16^15) x^-(8 15 16^15) = 1");
+static_assert(multiplica_lento(kPotencias.t[0][4], kPotencias.t[0][4]) == kPotencias.t[0][8],
+              "x^32 x^32 = x^64");
+
+#if QUIBIO_CRC_X86
+QUIBIO_PCLMUL uint32_t multiplica_pclmul(uint32_t a, uint32_t b) {
+  const __m128i p = _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(a)),
+                                         _mm_cvtsi32_si128(static_cast<int>(b)), 0x00);
+  return reduce64(static_cast<uint32_t>(_mm_extract_epi32(p, 0)) |
+                  static_cast<uint64_t>(static_cast<uint32_t>(_mm_extract_epi32(p, 1))) << 32);
+}
+#endif
+
+uint32_t multiplica(uint32_t a, uint32_t b) {
+#if QUIBIO_CRC_X86
+  if (hay_128()) return multiplica_pclmul(a, b);
+#endif
+  return multiplica_lento(a, b);
+}
+
+// c * x^(+-8 n) mod P.
+uint32_t desplaza(uint32_t c, uint64_t n, const Potencias &tabla) {
+  for (int j = 0; n != 0; ++j, n >>= 4) {
+    if ((n & 0xF) != 0) c = multiplica(c, tabla.t[j][n & 0xF]);
+  }
+  return c;
+}
+
+}  // namespace
+
+uint32_t combina(uint32_t crc_a, uint32_t crc_b, uint64_t largo_b) {
+  return desplaza(crc_a, largo_b, kPotencias) ^ crc_b;
+}
+
+uint32_t quita_prefijo(uint32_t crc_ab, uint32_t crc_a, uint64_t largo_b) {
+  return desplaza(crc_a, largo_b, kPotencias) ^ crc_ab;
+}
+
+uint32_t quita_sufijo(uint32_t crc_ab, uint32_t crc_b, uint64_t largo_b) {
+  return desplaza(crc_ab ^ crc_b, largo_b, kInversas);
+}
+
+}  // namespace zundra_crc32

@@ -97,8 +97,8 @@ void bin_contado_escribe(quibsave *c, Tipo t, const char *nombre, size_t nlen, s
   // What precedes the value is folded, then the value as it is copied.
   Buffer &b = c->salida;
   size_t valor = static_cast<size_t>(d + 4 - b.datos);
-  c->crc = crc_sigue(c->crc, b.datos + c->plegado, valor - c->plegado);
-  c->crc = crc_copia(c->crc, d + 4, datos, n);
+  c->crc = zundra_crc32::calcula(c->crc, b.datos + c->plegado, valor - c->plegado);
+  c->crc = zundra_crc32::copia(c->crc, d + 4, datos, n);
   c->plegado = valor + n;
 }
 

@@ -41,8 +41,8 @@ void destruye(quibsave *c) {
 // The checksum of a binary record: its header's first 12 bytes, then the
 // fields.
 uint32_t suma_de_control(const uint8_t *registro, size_t campos) {
-  uint32_t crc = quibio_crc32(0, registro, kCubierta);
-  return quibio_crc32(crc, registro + kCabecera, static_cast<uint32_t>(campos));
+  uint32_t crc = zundra_crc32::calcula(0, registro, kCubierta);
+  return zundra_crc32::calcula(crc, registro + kCabecera, campos);
 }
 
 // Fills in the header of a whole binary record (one whose buffer did not
@@ -60,11 +60,10 @@ bool bin_termina(quibsave *c, uint32_t *entero) {
   pon_le<uint16_t>(cab + 6, 0);
   pon_le<uint32_t>(cab + 8, static_cast<uint32_t>(campos));
   bin_pliega(c);
-  uint32_t factor = crc_factor(static_cast<uint32_t>(campos));
-  uint32_t cubierta = crc_sigue(0, cab, kCubierta);
-  pon_le<uint32_t>(cab + 12, crc_combina(cubierta, c->crc, factor));
-  *entero =
-      crc_combina(crc_sigue(cubierta, cab + kCubierta, kCabecera - kCubierta), c->crc, factor);
+  uint32_t cubierta = zundra_crc32::calcula(0, cab, kCubierta);
+  pon_le<uint32_t>(cab + 12, zundra_crc32::combina(cubierta, c->crc, campos));
+  uint32_t cabecera = zundra_crc32::calcula(cubierta, cab + kCubierta, kCabecera - kCubierta);
+  *entero = zundra_crc32::combina(cabecera, c->crc, campos);
   return true;
 }
 
@@ -353,9 +352,10 @@ void bin_prepara(quibsave *c, const uint8_t *datos, size_t n, const fichmem *fm)
     // when it was received or written here) covers the header's 16 bytes
     // and the fields; taking the last 4 header bytes out gives the
     // record's own checksum.
-    uint32_t cubierta = crc_sigue(0, datos, kCubierta);
-    uint32_t diferencia = cubierta ^ crc_sigue(cubierta, datos + kCubierta, kCabecera - kCubierta);
-    calculado = fichmem_calcula_crc32(fm) ^ crc_producto(crc_factor(campos), diferencia);
+    uint32_t cubierta = zundra_crc32::calcula(0, datos, kCubierta);
+    uint32_t cabecera = zundra_crc32::calcula(cubierta, datos + kCubierta, kCabecera - kCubierta);
+    uint32_t de_campos = zundra_crc32::quita_prefijo(fichmem_calcula_crc32(fm), cabecera, campos);
+    calculado = zundra_crc32::combina(cubierta, de_campos, campos);
   } else {
     calculado = suma_de_control(datos, campos);
   }

@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "crc32.h"
 #include "fundix.h"
 #include "quibstr.h"
 
@@ -122,29 +123,6 @@ struct Buffer {
 // and arrays move with memcpy.  A big-endian build stops here.
 static_assert(std::endian::native == std::endian::little,
               "fundix's binary encoding assumes a little-endian target");
-
-// CRC-32 (zlib's) of n more bytes, continuing crc (0 to start).
-inline uint32_t crc_sigue(uint32_t crc, const void *datos, size_t n) {
-  return quibio_crc32(crc, datos, static_cast<uint32_t>(n));
-}
-
-// Copies n bytes from s to d and folds them into crc (the copy is still in
-// the cache when it is folded).
-inline uint32_t crc_copia(uint32_t crc, void *d, const void *s, size_t n) {
-  std::memcpy(d, s, n);
-  return crc_sigue(crc, d, n);
-}
-
-// a * b modulo the CRC-32 polynomial (sumas.cpp).
-uint32_t crc_producto(uint32_t a, uint32_t b);
-// The factor that moves a CRC-32 over n bytes: x^(8n) modulo the
-// polynomial.
-uint32_t crc_factor(uint32_t n);
-// The CRC-32 of p followed by s, from the CRC-32 of p, that of s and the
-// factor of s's length (as zlib's crc32_combine, with no pass over s).
-inline uint32_t crc_combina(uint32_t crc_p, uint32_t crc_s, uint32_t factor) {
-  return crc_producto(factor, crc_p) ^ crc_s;
-}
 
 // Little-endian stores and loads (T: an unsigned type of 1 to 8 bytes).
 template <typename T>
@@ -379,7 +357,7 @@ void bin_prepara(quibsave *c, const uint8_t *datos, size_t n, const fichmem *fm 
 inline void bin_pliega(quibsave *c) {
   const Buffer &b = c->salida;
   if (b.longitud > c->plegado) {
-    c->crc = crc_sigue(c->crc, b.datos + c->plegado, b.longitud - c->plegado);
+    c->crc = zundra_crc32::calcula(c->crc, b.datos + c->plegado, b.longitud - c->plegado);
     c->plegado = b.longitud;
   }
 }

@@ -329,7 +329,7 @@ fichmem *fichsock_lee_fichmem_de_socket(uint32_t sock) {
     // Pieces of at most kPieza, checksummed while they are in the cache.
     size_t pide = cap - recibidos < kPieza ? cap - recibidos : kPieza;
     size_t r = recibe_parte(s, d + recibidos, pide, &fin);
-    crc = quibio_crc32(crc, d + recibidos, static_cast<uint32_t>(r));
+    crc = zundra_crc32::calcula(crc, d + recibidos, r);
     recibidos += static_cast<uint32_t>(r);
   }
   if (fin == Fin::plazo) informa(kPlazoRecepcion, __LINE__);

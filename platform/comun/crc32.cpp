@@ -1,25 +1,24 @@
 // crc32.cpp - the standard CRC-32 (zlib's: polynomial 0x04C11DB7
-// reflected, initial and final complement).
+// reflected, initial and final complement): the tables, the choice of path,
+// and combining CRCs.
 //
-// Three implementations, the fastest one that the processor runs being
-// chosen on the first call:
+// Four paths, the fastest one that the processor runs being chosen on the
+// first call:
 //  - slicing-by-8 tables, on any processor, and for short inputs and tails;
-//  - folding with carry-less multiplication (PCLMULQDQ) on 128-bit vectors;
-//  - the same folding on 256-bit vectors (VPCLMULQDQ with AVX2).
-// The folding keeps several vectors of the message in flight, multiplies
-// each by x^D mod P to carry it D bits forward and adds it into the data
-// found there; at the end the vectors are folded into one 128-bit
-// remainder, reduced to 32 bits by Barrett reduction.  Only the vector
-// functions carry target attributes, so the rest of the library builds
-// without special flags.
+//  - folding by carry-less multiplication on 128-bit vectors (PCLMULQDQ),
+//  - on 256-bit vectors (VPCLMULQDQ with AVX2),
+//  - and on 512-bit vectors (VPCLMULQDQ with AVX-512), one loop for the
+//    three (crc32_pliegue.h), each in its own source compiled for its
+//    instructions.  This source and the rest of the library build without
+//    special flags; the one function here that multiplies by instruction
+//    carries its target attribute.
 #include "crc32.h"
 
 #include <cstring>
 
 #include "crc32_vias.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#define QUIBIO_CRC_X86 1
+#if ZUNDRA_CRC_X86
 #include <cpuid.h>
 #include <immintrin.h>
 #endif
@@ -98,117 +97,15 @@ uint32_t copia_por_tablas(uint32_t c, uint8_t *d, const uint8_t *p, size_t n) {
   return c;
 }
 
-#if QUIBIO_CRC_X86
+#if ZUNDRA_CRC_X86
 
 namespace {
 
-// x^e mod P in the polynomial's own bit order.
-constexpr uint64_t potencia(unsigned e) {
-  uint64_t r = 1;
-  for (unsigned i = 0; i < e; ++i) {
-    r <<= 1;
-    if (r & 0x100000000ull) r ^= 0x104C11DB7ull;
-  }
-  return r;
-}
-
-constexpr uint64_t refleja32(uint64_t v) {
-  uint64_t r = 0;
-  for (int i = 0; i < 32; ++i) r |= ((v >> i) & 1) << (31 - i);
-  return r;
-}
-
-// A folding constant as the reflected multiplication wants it: x^e mod P
-// reflected and shifted left one bit (33 bits).
-constexpr uint64_t K(unsigned e) {
-  return refleja32(potencia(e)) << 1;
-}
-
-// Folding a 128-bit lane D bits forward: its low half (the earlier bytes)
-// is multiplied by K(D + 32), its high half by K(D - 32).
-template <unsigned D>
-struct Pliegue {
-  static constexpr long long bajo = static_cast<long long>(K(D + 32));
-  static constexpr long long alto = static_cast<long long>(K(D - 32));
-};
-
-static_assert(K(544) == 0x154442bd4ull && K(480) == 0x1c6e41596ull, "fold by 512 bits");
-static_assert(K(160) == 0x1751997d0ull && K(96) == 0x0ccaa009eull, "fold by 128 bits");
-
-constexpr long long kK64 = static_cast<long long>(K(64));  // 96 to 64 bits
-constexpr long long kPPrima = 0x1DB710641ll;               // P reflected, 33 bits
-constexpr long long kMu = 0x1F7011641ll;                   // floor(x^64 / P) reflected
-
-// x86-64 has 16 vector registers, i386 only 8: the number of vectors kept
-// in flight in the main loops.
-constexpr int kVectores = sizeof(void *) == 8 ? 8 : 4;
-
-#define QUIBIO_PCLMUL __attribute__((target("pclmul,sse4.1")))
-#define QUIBIO_VPCLMUL __attribute__((target("vpclmulqdq,avx2,pclmul,sse4.1")))
-#define QUIBIO_EN_LINEA __attribute__((always_inline)) inline
-// Loops over the vectors in flight are unrolled so that they stay in registers.
-#define QUIBIO_DESPLIEGA _Pragma("GCC unroll 8")
-
-template <unsigned D>
-QUIBIO_PCLMUL QUIBIO_EN_LINEA __m128i k128() {
-  return _mm_set_epi64x(Pliegue<D>::alto, Pliegue<D>::bajo);
-}
-
-QUIBIO_PCLMUL QUIBIO_EN_LINEA __m128i carga(const uint8_t *p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-}
-
-QUIBIO_PCLMUL QUIBIO_EN_LINEA __m128i pliega(__m128i x, __m128i k) {
-  return _mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11));
-}
-
-// The state of the message whose remainder so far is the 128 bits of x.
-QUIBIO_PCLMUL QUIBIO_EN_LINEA uint32_t reduce(__m128i x) {
-  const __m128i mascara = _mm_setr_epi32(-1, 0, -1, 0);
-  // 128 to 96 bits: the low half times x^96, added to the high half.
-  __m128i t = _mm_clmulepi64_si128(x, k128<128>(), 0x10);
-  x = _mm_xor_si128(_mm_srli_si128(x, 8), t);
-  // 96 to 64 bits.
-  t = _mm_srli_si128(x, 4);
-  x = _mm_clmulepi64_si128(_mm_and_si128(x, mascara), _mm_set_epi64x(0, kK64), 0x00);
-  x = _mm_xor_si128(x, t);
-  // Barrett reduction to 32 bits.
-  const __m128i poli = _mm_set_epi64x(kMu, kPPrima);
-  t = _mm_clmulepi64_si128(_mm_and_si128(x, mascara), poli, 0x10);
-  t = _mm_clmulepi64_si128(_mm_and_si128(t, mascara), poli, 0x00);
-  return static_cast<uint32_t>(_mm_extract_epi32(_mm_xor_si128(x, t), 1));
-}
-
-// Folds 16-byte blocks into x one at a time, then reduces and finishes
-// the last bytes by table.
-QUIBIO_PCLMUL QUIBIO_EN_LINEA uint32_t termina(__m128i x, const uint8_t *p, size_t n) {
-  const __m128i k = k128<128>();
-  while (n >= 16) {
-    x = _mm_xor_si128(pliega(x, k), carga(p));
-    p += 16;
-    n -= 16;
-  }
-  return por_tablas(reduce(x), p, n);
-}
-
-template <unsigned D>
-QUIBIO_VPCLMUL QUIBIO_EN_LINEA __m256i k256() {
-  return _mm256_set_epi64x(Pliegue<D>::alto, Pliegue<D>::bajo, Pliegue<D>::alto, Pliegue<D>::bajo);
-}
-
-QUIBIO_VPCLMUL QUIBIO_EN_LINEA __m256i carga256(const uint8_t *p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-}
-
-QUIBIO_VPCLMUL QUIBIO_EN_LINEA __m256i pliega256(__m256i x, __m256i k) {
-  return _mm256_xor_si256(_mm256_clmulepi64_epi128(x, k, 0x00),
-                          _mm256_clmulepi64_epi128(x, k, 0x11));
-}
-
-// cpuid and the operating system's saving of the ymm registers.
+// cpuid, and the operating system's saving of the vector registers.
 struct Procesador {
-  bool pclmul = false;
-  bool vpclmul = false;
+  bool v128 = false;
+  bool v256 = false;
+  bool v512 = false;
 };
 
 Procesador detecta() {
@@ -216,17 +113,20 @@ Procesador detecta() {
   unsigned a = 0, b = 0, c = 0, d = 0;
   if (!__get_cpuid(1, &a, &b, &c, &d)) return r;
   constexpr unsigned kPclmul = 1u << 1, kSse41 = 1u << 19, kOsxsave = 1u << 27, kAvx = 1u << 28;
-  r.pclmul = (c & kPclmul) && (c & kSse41);
-  bool ymm = false;
+  r.v128 = (c & kPclmul) && (c & kSse41);
+  uint32_t xcr0 = 0;
   if ((c & kOsxsave) && (c & kAvx)) {
-    uint32_t lo = 0, hi = 0;
-    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-    ymm = (lo & 6) == 6;  // xmm and ymm state enabled
+    uint32_t hi = 0;
+    __asm__ volatile("xgetbv" : "=a"(xcr0), "=d"(hi) : "c"(0));
   }
-  if (r.pclmul && ymm && __get_cpuid_max(0, nullptr) >= 7) {
+  const bool ymm = (xcr0 & 0x06) == 0x06;  // xmm and ymm state saved
+  const bool zmm = (xcr0 & 0xE6) == 0xE6;  // and the mask registers and all of zmm
+  if (r.v128 && ymm && __get_cpuid_max(0, nullptr) >= 7) {
     __cpuid_count(7, 0, a, b, c, d);
-    constexpr unsigned kAvx2 = 1u << 5, kVpclmul = 1u << 10;
-    r.vpclmul = (b & kAvx2) && (c & kVpclmul);
+    constexpr unsigned kAvx2 = 1u << 5, kAvx512f = 1u << 16, kAvx512bw = 1u << 30,
+                       kAvx512vl = 1u << 31, kVpclmul = 1u << 10;
+    r.v256 = (b & kAvx2) && (c & kVpclmul);
+    r.v512 = r.v256 && zmm && (b & kAvx512f) && (b & kAvx512bw) && (b & kAvx512vl);
   }
   return r;
 }
@@ -239,79 +139,13 @@ const Procesador &procesador() {
 }  // namespace
 
 bool hay_128() {
-  return procesador().pclmul;
+  return procesador().v128;
 }
 bool hay_256() {
-  return procesador().vpclmul;
+  return procesador().v256;
 }
-
-QUIBIO_PCLMUL uint32_t por_128(uint32_t estado, const uint8_t *p, size_t n) {
-  constexpr int N = kVectores;
-  if (n < 64) return por_tablas(estado, p, n);
-  if (n < 16 * N) {
-    __m128i x = _mm_xor_si128(carga(p), _mm_cvtsi32_si128(static_cast<int>(estado)));
-    return termina(x, p + 16, n - 16);
-  }
-  __m128i a[N];
-  QUIBIO_DESPLIEGA
-  for (int i = 0; i < N; ++i) a[i] = carga(p + 16 * i);
-  a[0] = _mm_xor_si128(a[0], _mm_cvtsi32_si128(static_cast<int>(estado)));
-  p += 16 * N;
-  n -= 16 * N;
-  const __m128i k = k128<128 * N>();
-  while (n >= 16 * N) {
-    QUIBIO_DESPLIEGA
-    for (int i = 0; i < N; ++i) a[i] = _mm_xor_si128(pliega(a[i], k), carga(p + 16 * i));
-    p += 16 * N;
-    n -= 16 * N;
-  }
-  // Into one vector: halves folded onto halves.
-  if constexpr (N == 8) {
-    const __m128i k4 = k128<512>();
-    QUIBIO_DESPLIEGA
-    for (int i = 0; i < 4; ++i) a[i + 4] = _mm_xor_si128(a[i + 4], pliega(a[i], k4));
-  }
-  const __m128i k2 = k128<256>();
-  a[N - 2] = _mm_xor_si128(a[N - 2], pliega(a[N - 4], k2));
-  a[N - 1] = _mm_xor_si128(a[N - 1], pliega(a[N - 3], k2));
-  __m128i x = _mm_xor_si128(a[N - 1], pliega(a[N - 2], k128<128>()));
-  return termina(x, p, n);
-}
-
-QUIBIO_VPCLMUL uint32_t por_256(uint32_t estado, const uint8_t *p, size_t n) {
-  constexpr int N = kVectores;
-  if (n < 32 * N) return por_128(estado, p, n);
-  __m256i a[N];
-  QUIBIO_DESPLIEGA
-  for (int i = 0; i < N; ++i) a[i] = carga256(p + 32 * i);
-  a[0] = _mm256_xor_si256(a[0], _mm256_set_epi32(0, 0, 0, 0, 0, 0, 0, static_cast<int>(estado)));
-  p += 32 * N;
-  n -= 32 * N;
-  const __m256i k = k256<256 * N>();
-  while (n >= 32 * N) {
-    QUIBIO_DESPLIEGA
-    for (int i = 0; i < N; ++i) a[i] = _mm256_xor_si256(pliega256(a[i], k), carga256(p + 32 * i));
-    p += 32 * N;
-    n -= 32 * N;
-  }
-  if constexpr (N == 8) {
-    const __m256i k4 = k256<1024>();
-    QUIBIO_DESPLIEGA
-    for (int i = 0; i < 4; ++i) a[i + 4] = _mm256_xor_si256(a[i + 4], pliega256(a[i], k4));
-  }
-  const __m256i k2 = k256<512>();
-  a[N - 2] = _mm256_xor_si256(a[N - 2], pliega256(a[N - 4], k2));
-  a[N - 1] = _mm256_xor_si256(a[N - 1], pliega256(a[N - 3], k2));
-  const __m256i k1 = k256<256>();
-  __m256i y = _mm256_xor_si256(a[N - 1], pliega256(a[N - 2], k1));
-  while (n >= 32) {
-    y = _mm256_xor_si256(pliega256(y, k1), carga256(p));
-    p += 32;
-    n -= 32;
-  }
-  __m128i x =
-      _mm_xor_si128(_mm256_extracti128_si256(y, 1), pliega(_mm256_castsi256_si128(y), k128<128>()));
-  return termina(x, p, n);
+bool hay_512() {
+  return procesador().v512;
 }
 
 #else
@@ -322,41 +156,15 @@ bool hay_128() {
 bool hay_256() {
   return false;
 }
-uint32_t por_128(uint32_t estado, const uint8_t *p, size_t n) {
-  return por_tablas(estado, p, n);
+bool hay_512() {
+  return false;
 }
-uint32_t por_256(uint32_t estado, const uint8_t *p, size_t n) {
-  return por_tablas(estado, p, n);
-}
+// Never run (hay() is false); the tables stand in.
+const Via kVia128 = {"128", hay_128, por_tablas, copia_por_tablas};
+const Via kVia256 = {"256", hay_256, por_tablas, copia_por_tablas};
+const Via kVia512 = {"512", hay_512, por_tablas, copia_por_tablas};
 
 #endif
-
-namespace {
-
-// Copy, then CRC, a block at a time small enough for the second pass to
-// find it in the first level of cache.
-template <Calcula F>
-uint32_t copia_por_bloques(uint32_t c, uint8_t *d, const uint8_t *p, size_t n) {
-  constexpr size_t kBloque = 8192;
-  while (n > 0) {
-    const size_t k = n < kBloque ? n : kBloque;
-    if (d != p) std::memcpy(d, p, k);
-    c = F(c, d, k);
-    d += k;
-    p += k;
-    n -= k;
-  }
-  return c;
-}
-
-}  // namespace
-
-uint32_t copia_por_128(uint32_t estado, uint8_t *d, const uint8_t *p, size_t n) {
-  return copia_por_bloques<por_128>(estado, d, p, n);
-}
-uint32_t copia_por_256(uint32_t estado, uint8_t *d, const uint8_t *p, size_t n) {
-  return copia_por_bloques<por_256>(estado, d, p, n);
-}
 
 namespace {
 
@@ -366,11 +174,8 @@ bool siempre() {
 
 }  // namespace
 
-const Via kVias[] = {
-    {"tablas", siempre, por_tablas, copia_por_tablas},
-    {"128", hay_128, por_128, copia_por_128},
-    {"256", hay_256, por_256, copia_por_256},
-};
+const Via kViaTablas = {"tablas", siempre, por_tablas, copia_por_tablas};
+const Via *const kVias[] = {&kViaTablas, &kVia128, &kVia256, &kVia512};
 const size_t kNumVias = sizeof kVias / sizeof kVias[0];
 
 namespace {
@@ -378,9 +183,9 @@ namespace {
 // The fastest path that the processor runs.
 const Via &elige() {
   for (size_t i = kNumVias; i-- > 1;) {
-    if (kVias[i].hay()) return kVias[i];
+    if (kVias[i]->hay()) return *kVias[i];
   }
-  return kVias[0];
+  return kViaTablas;
 }
 
 const Via &via() {
@@ -473,8 +278,8 @@ static_assert(multiplica_lento(kPotencias.t[15][15], kInversas.t[15][15]) == kUn
 static_assert(multiplica_lento(kPotencias.t[0][4], kPotencias.t[0][4]) == kPotencias.t[0][8],
               "x^32 x^32 = x^64");
 
-#if QUIBIO_CRC_X86
-QUIBIO_PCLMUL uint32_t multiplica_pclmul(uint32_t a, uint32_t b) {
+#if ZUNDRA_CRC_X86
+__attribute__((target("pclmul,sse4.1"))) uint32_t multiplica_pclmul(uint32_t a, uint32_t b) {
   const __m128i p = _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(a)),
                                          _mm_cvtsi32_si128(static_cast<int>(b)), 0x00);
   return reduce64(static_cast<uint32_t>(_mm_extract_epi32(p, 0)) |
@@ -483,7 +288,7 @@ QUIBIO_PCLMUL uint32_t multiplica_pclmul(uint32_t a, uint32_t b) {
 #endif
 
 uint32_t multiplica(uint32_t a, uint32_t b) {
-#if QUIBIO_CRC_X86
+#if ZUNDRA_CRC_X86
   if (hay_128()) return multiplica_pclmul(a, b);
 #endif
   return multiplica_lento(a, b);

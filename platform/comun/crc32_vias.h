@@ -11,6 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__x86_64__) || defined(__i386__)
+#define ZUNDRA_CRC_X86 1
+#else
+#define ZUNDRA_CRC_X86 0
+#endif
+
 namespace zundra_crc32 {
 
 using Calcula = uint32_t (*)(uint32_t estado, const uint8_t *origen, size_t num);
@@ -23,25 +29,25 @@ struct Via {
   Copia copia;  // copies while it computes, as zundra_crc32::copia
 };
 
-// Slicing-by-8 tables: any processor, and the short inputs and tails of
-// the others.
+// The paths, slowest first: slicing-by-8 tables (any processor, and the
+// short inputs and tails of the others); folding by carry-less
+// multiplication on 128-bit vectors (PCLMULQDQ, SSE4.1), on 256-bit
+// vectors (VPCLMULQDQ, AVX2), and on 512-bit vectors (VPCLMULQDQ, AVX-512
+// F, BW and VL, with the system saving the zmm registers).
+extern const Via kViaTablas;
+extern const Via kVia128;
+extern const Via kVia256;
+extern const Via kVia512;
+extern const Via *const kVias[];
+extern const size_t kNumVias;
+
+bool hay_128();
+bool hay_256();
+bool hay_512();
+
+// The tables' path itself, which the others call for their last bytes.
 uint32_t por_tablas(uint32_t estado, const uint8_t *origen, size_t num);
 uint32_t copia_por_tablas(uint32_t estado, uint8_t *destino, const uint8_t *origen, size_t num);
-
-// Folding by carry-less multiplication on 128-bit vectors (PCLMULQDQ,
-// SSE4.1).
-bool hay_128();
-uint32_t por_128(uint32_t estado, const uint8_t *origen, size_t num);
-uint32_t copia_por_128(uint32_t estado, uint8_t *destino, const uint8_t *origen, size_t num);
-
-// The same folding on 256-bit vectors (VPCLMULQDQ, AVX2).
-bool hay_256();
-uint32_t por_256(uint32_t estado, const uint8_t *origen, size_t num);
-uint32_t copia_por_256(uint32_t estado, uint8_t *destino, const uint8_t *origen, size_t num);
-
-// Every path, slowest first.
-extern const Via kVias[];
-extern const size_t kNumVias;
 
 }  // namespace zundra_crc32
 

@@ -83,7 +83,7 @@ TEST(QuibioCrc32, ValoresConocidos) {
 class CrcPorVia : public ::testing::TestWithParam<size_t> {
  protected:
   void SetUp() override {
-    via_ = &zundra_crc32::kVias[GetParam()];
+    via_ = zundra_crc32::kVias[GetParam()];
     if (!via_->hay()) {
       GTEST_SKIP() << "the " << via_->nombre
                    << " path is not checked: this processor (or its system) lacks what it needs";
@@ -135,7 +135,7 @@ TEST_P(CrcPorVia, ComoLaReferenciaCalculandoYCopiando) {
 
 INSTANTIATE_TEST_SUITE_P(Vias, CrcPorVia, ::testing::Range<size_t>(0, zundra_crc32::kNumVias),
                          [](const ::testing::TestParamInfo<size_t> &i) {
-                           return std::string(zundra_crc32::kVias[i.param].nombre);
+                           return std::string(zundra_crc32::kVias[i.param]->nombre);
                          });
 
 // Continuing from any split point gives the CRC of the whole; the split

@@ -350,12 +350,12 @@ void bin_prepara(quibsave *c, const uint8_t *datos, size_t n, const fichmem *fm)
   if (fm != nullptr && n == kCabecera + campos) {
     // The memory file holds the record alone: its CRC-32 (known already
     // when it was received or written here) covers the header's 16 bytes
-    // and the fields; taking the last 4 header bytes out gives the
-    // record's own checksum.
+    // and the fields, the record's checksum its first 12 and the fields.
+    // A CRC combined is linear in the first part's, so the two differ by
+    // the difference of their header CRCs moved over the fields.
     uint32_t cubierta = zundra_crc32::calcula(0, datos, kCubierta);
     uint32_t cabecera = zundra_crc32::calcula(cubierta, datos + kCubierta, kCabecera - kCubierta);
-    uint32_t de_campos = zundra_crc32::quita_prefijo(fichmem_calcula_crc32(fm), cabecera, campos);
-    calculado = zundra_crc32::combina(cubierta, de_campos, campos);
+    calculado = fichmem_calcula_crc32(fm) ^ zundra_crc32::combina(cubierta ^ cabecera, 0, campos);
   } else {
     calculado = suma_de_control(datos, campos);
   }

@@ -8,23 +8,11 @@
 
 namespace fundix {
 
+void bin_sin_sitio(quibsave *c) {
+  falla(c, __LINE__, "fundix: sin memoria para el registro (o mayor de 4 GiB)");
+}
+
 namespace {
-
-// Room for n bytes in a writing context; nullptr (in error) when none.
-uint8_t *hueco(quibsave *c, size_t n) {
-  uint8_t *d = c->salida.hueco(n);
-  if (d == nullptr) falla(c, __LINE__, "fundix: sin memoria para el registro (o mayor de 4 GiB)");
-  return d;
-}
-
-// Names are short: these compare and copy them with a few overlapping
-// word loads and stores, not with calls of memcmp and memcpy.
-template <typename W>
-W carga(const void *p) {
-  W w;
-  std::memcpy(&w, p, sizeof w);
-  return w;
-}
 
 // Whether the n bytes (1 to 255) at a and b are equal.
 bool iguales(const uint8_t *a, const char *b, size_t n) {
@@ -42,40 +30,6 @@ bool iguales(const uint8_t *a, const char *b, size_t n) {
     if (a[i] != static_cast<uint8_t>(b[i])) return false;
   }
   return true;
-}
-
-// Copies the n bytes (1 to 255) at s to d.
-void copia_nombre(uint8_t *d, const char *s, size_t n) {
-  if (n >= 8) {
-    for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(d + i, s + i, 8);
-    std::memcpy(d + n - 8, s + n - 8, 8);
-  } else if (n >= 4) {
-    uint32_t primero = carga<uint32_t>(s), ultimo = carga<uint32_t>(s + n - 4);
-    std::memcpy(d, &primero, 4);
-    std::memcpy(d + n - 4, &ultimo, 4);
-  } else {
-    for (size_t i = 0; i < n; ++i) d[i] = static_cast<uint8_t>(s[i]);
-  }
-}
-
-// The record's CRC is folded as it is written: small fields in blocks of
-// at least kBloque bytes (still in the cache), and a value of kGrueso bytes
-// or more as it is copied in.
-constexpr size_t kBloque = 1024;
-constexpr size_t kGrueso = 256;
-
-// The start of a binary field: tag, name length, name; then n bytes for
-// the value, whose address is returned.  The fields before it are whole:
-// they are folded here once they make a block.
-uint8_t *bin_abre(quibsave *c, Tipo t, const char *nombre, size_t nlen, size_t n) {
-  if (c->salida.longitud >= c->plegado + kBloque) bin_pliega(c);
-  uint8_t *d = hueco(c, 2 + nlen + n);
-  if (d == nullptr) return nullptr;
-  d[0] = static_cast<uint8_t>(t);
-  d[1] = static_cast<uint8_t>(nlen);
-  copia_nombre(d + 2, nombre, nlen);
-  cuenta_campo(c);
-  return d + 2 + nlen;
 }
 
 // A counted field of count units of `unidad` bytes being written: its
@@ -366,7 +320,7 @@ void Binario::secuencia(quibsave *c, const char *nombre, size_t nlen, uint32_t *
 template <>
 void Binario::fin_secuencia(quibsave *c, const Nivel *nivel) {
   if (!c->lectura) {
-    if (uint8_t *d = hueco(c, 1)) *d = static_cast<uint8_t>(Tipo::fin_secuencia);
+    if (uint8_t *d = bin_hueco(c, 1)) *d = static_cast<uint8_t>(Tipo::fin_secuencia);
     return;
   }
   if (c->pos != c->fin && *c->pos == static_cast<uint8_t>(Tipo::fin_secuencia)) {

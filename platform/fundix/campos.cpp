@@ -126,6 +126,11 @@ void numero(quibsave *c, Tipo t, const char *nombre, T *valor) {
     if (lee_en(c, valor)) *valor = 0;
     return;
   }
+  if (!c->lectura && c->codificacion == Codificacion::binaria) {
+    // The most frequent field, written here with no codec call.
+    if (uint8_t *d = bin_abre(c, t, nombre, nlen, sizeof(T))) std::memcpy(d, valor, sizeof(T));
+    return;
+  }
   if (c->lectura) *valor = 0;
   con_codec(c, [&](auto codec) { codec.entero(c, t, nombre, nlen, valor); });
 }
@@ -136,6 +141,19 @@ void cadena(quibsave *c, const char *nombre, U **valor) {
   if (!prologo(c, nombre, valor, &nlen, __LINE__)) {
     if (lee_en(c, valor)) *valor = nullptr;
     return;
+  }
+  if constexpr (sizeof(U) == 1) {
+    // A short narrow string, written here with no codec call.
+    if (!c->lectura && c->codificacion == Codificacion::binaria && *valor != nullptr) {
+      size_t n = std::strlen(*valor);
+      if (n < kGrueso) {
+        if (uint8_t *d = bin_abre(c, Tipo::cadena, nombre, nlen, 4 + n)) {
+          pon_le<uint32_t>(d, static_cast<uint32_t>(n));
+          std::memcpy(d + 4, *valor, n);
+        }
+        return;
+      }
+    }
   }
   if (c->lectura) *valor = nullptr;
   con_codec(c, [&](auto codec) { codec.cadena(c, nombre, nlen, valor); });
@@ -200,6 +218,11 @@ void quibsave_double(quibsave *c, const char *nombre, double *valor) {
   size_t nlen = 0;
   if (!prologo(c, nombre, valor, &nlen, __LINE__)) {
     if (lee_en(c, valor)) *valor = 0;
+    return;
+  }
+  if (!c->lectura && c->codificacion == Codificacion::binaria) {
+    if (uint8_t *d = bin_abre(c, Tipo::real, nombre, nlen, sizeof(double)))
+      std::memcpy(d, valor, sizeof(double));
     return;
   }
   if (c->lectura) *valor = 0;

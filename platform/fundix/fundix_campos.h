@@ -55,6 +55,64 @@ using Editable = Codec<Codificacion::texto>;
   template void Codec<K>::array(quibsave *, Tipo, const char *, size_t, double **, uint32_t *); \
   template void Codec<K>::array(quibsave *, Tipo, const char *, size_t, int32_t **, uint32_t *)
 
+// Binary writing, shared with the field functions so that a fixed-size
+// field is written with no call beyond its own.
+
+// Reports that a writing context's record could not grow (cold).
+[[gnu::cold, gnu::noinline]] void bin_sin_sitio(quibsave *c);
+
+// Room for n bytes in a writing context; nullptr (in error) when none.
+inline uint8_t *bin_hueco(quibsave *c, size_t n) {
+  uint8_t *d = c->salida.hueco(n);
+  if (d == nullptr) bin_sin_sitio(c);
+  return d;
+}
+
+// Names are short: these compare and copy them with a few overlapping
+// word loads and stores, not with calls of memcmp and memcpy.
+template <typename W>
+inline W carga(const void *p) {
+  W w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// Copies the n bytes (1 to 255) at s to d.
+inline void copia_nombre(uint8_t *d, const char *s, size_t n) {
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(d + i, s + i, 8);
+    std::memcpy(d + n - 8, s + n - 8, 8);
+  } else if (n >= 4) {
+    uint32_t primero = carga<uint32_t>(s), ultimo = carga<uint32_t>(s + n - 4);
+    std::memcpy(d, &primero, 4);
+    std::memcpy(d + n - 4, &ultimo, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) d[i] = static_cast<uint8_t>(s[i]);
+  }
+}
+
+// The record's CRC is folded as it is written: small fields in blocks of
+// at least kBloque bytes (still in the cache), and a value of kGrueso bytes
+// or more as it is copied in.
+inline constexpr size_t kBloque = 1024;
+inline constexpr size_t kGrueso = 256;
+
+// The start of a binary field: tag, name length, name; then n bytes for
+// the value, whose address is returned (nullptr, in error, when there is
+// no room).  The fields before it are whole: they are folded here once
+// they make a block.
+[[gnu::always_inline]] inline uint8_t *bin_abre(quibsave *c, Tipo t, const char *nombre,
+                                                size_t nlen, size_t n) {
+  if (c->salida.longitud >= c->plegado + kBloque) bin_pliega(c);
+  uint8_t *d = bin_hueco(c, 2 + nlen + n);
+  if (d == nullptr) return nullptr;
+  d[0] = static_cast<uint8_t>(t);
+  d[1] = static_cast<uint8_t>(nlen);
+  copia_nombre(d + 2, nombre, nlen);
+  cuenta_campo(c);
+  return d + 2 + nlen;
+}
+
 // The name of a kind for messages, as a Tipo.
 inline const char *tipo(Tipo t) {
   return nombre_tipo(static_cast<uint8_t>(t));

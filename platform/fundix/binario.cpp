@@ -12,54 +12,9 @@ void bin_sin_sitio(quibsave *c) {
   falla(c, __LINE__, "fundix: sin memoria para el registro (o mayor de 4 GiB)");
 }
 
-namespace {
-
-// Whether the n bytes (1 to 255) at a and b are equal.
-bool iguales(const uint8_t *a, const char *b, size_t n) {
-  if (n >= 8) {
-    for (size_t i = 0; i + 8 < n; i += 8) {
-      if (carga<uint64_t>(a + i) != carga<uint64_t>(b + i)) return false;
-    }
-    return carga<uint64_t>(a + n - 8) == carga<uint64_t>(b + n - 8);
-  }
-  if (n >= 4) {
-    return carga<uint32_t>(a) == carga<uint32_t>(b) &&
-           carga<uint32_t>(a + n - 4) == carga<uint32_t>(b + n - 4);
-  }
-  for (size_t i = 0; i < n; ++i) {
-    if (a[i] != static_cast<uint8_t>(b[i])) return false;
-  }
-  return true;
-}
-
-// A counted field of count units of `unidad` bytes being written: its
-// count, then the units' bytes.
-void bin_contado_escribe(quibsave *c, Tipo t, const char *nombre, size_t nlen, size_t unidad,
-                         uint32_t cuenta, const void *datos, uint32_t num) {
-  if (size_t{num} > (SIZE_MAX - 4) / unidad) {
-    falla(c, __LINE__, "fundix: sin memoria para el registro (o mayor de 4 GiB)");
-    return;
-  }
-  size_t n = size_t{num} * unidad;
-  uint8_t *d = bin_abre(c, t, nombre, nlen, 4 + n);
-  if (d == nullptr) return;
-  pon_le<uint32_t>(d, cuenta);
-  if (n < kGrueso) {
-    if (n != 0) std::memcpy(d + 4, datos, n);
-    return;
-  }
-  // What precedes the value is folded, then the value as it is copied.
-  Buffer &b = c->salida;
-  size_t valor = static_cast<size_t>(d + 4 - b.datos);
-  c->crc = zundra_crc32::calcula(c->crc, b.datos + c->plegado, valor - c->plegado);
-  c->crc = zundra_crc32::copia(c->crc, d + 4, datos, n);
-  c->plegado = valor + n;
-}
-
 // Reports why the next field is not nombre, of kind t, with n bytes of
 // value (bin_campo found it is not), putting the context in error.
-[[gnu::cold, gnu::noinline]] void bin_campo_falla(quibsave *c, Tipo t, const char *nombre,
-                                                  size_t nlen) {
+void bin_campo_falla(quibsave *c, Tipo t, const char *nombre, size_t nlen) {
   const uint8_t *p = c->pos;
   size_t quedan = static_cast<size_t>(c->fin - p);
   char visto[300];
@@ -103,18 +58,30 @@ void bin_contado_escribe(quibsave *c, Tipo t, const char *nombre, size_t nlen, s
         tipo(t));
 }
 
-// Checks that the next field is nombre, of kind t, with n bytes of value;
-// the value's address, or nullptr (in error, reported).
-inline const uint8_t *bin_campo(quibsave *c, Tipo t, const char *nombre, size_t nlen, size_t n) {
-  const uint8_t *p = c->pos;
-  size_t quedan = static_cast<size_t>(c->fin - p);
-  if (quedan >= 2 + nlen && p[0] == static_cast<uint8_t>(t) && p[1] == nlen &&
-      quedan - 2 - nlen >= n && iguales(p + 2, nombre, nlen)) {
-    c->pos = p + 2 + nlen + n;
-    return p + 2 + nlen;
+namespace {
+
+// A counted field of count units of `unidad` bytes being written: its
+// count, then the units' bytes.
+void bin_contado_escribe(quibsave *c, Tipo t, const char *nombre, size_t nlen, size_t unidad,
+                         uint32_t cuenta, const void *datos, uint32_t num) {
+  if (size_t{num} > (SIZE_MAX - 4) / unidad) {
+    falla(c, __LINE__, "fundix: sin memoria para el registro (o mayor de 4 GiB)");
+    return;
   }
-  bin_campo_falla(c, t, nombre, nlen);
-  return nullptr;
+  size_t n = size_t{num} * unidad;
+  uint8_t *d = bin_abre(c, t, nombre, nlen, 4 + n);
+  if (d == nullptr) return;
+  pon_le<uint32_t>(d, cuenta);
+  if (n < kGrueso) {
+    if (n != 0) std::memcpy(d + 4, datos, n);
+    return;
+  }
+  // What precedes the value is folded, then the value as it is copied.
+  Buffer &b = c->salida;
+  size_t valor = static_cast<size_t>(d + 4 - b.datos);
+  c->crc = zundra_crc32::calcula(c->crc, b.datos + c->plegado, valor - c->plegado);
+  c->crc = zundra_crc32::copia(c->crc, d + 4, datos, n);
+  c->plegado = valor + n;
 }
 
 // A counted field: its 32-bit count, then checks that count units of

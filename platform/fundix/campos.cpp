@@ -126,9 +126,15 @@ void numero(quibsave *c, Tipo t, const char *nombre, T *valor) {
     if (lee_en(c, valor)) *valor = 0;
     return;
   }
-  if (!c->lectura && c->codificacion == Codificacion::binaria) {
-    // The most frequent field, written here with no codec call.
-    if (uint8_t *d = bin_abre(c, t, nombre, nlen, sizeof(T))) std::memcpy(d, valor, sizeof(T));
+  if (c->codificacion == Codificacion::binaria) {
+    // The most frequent field, moved here with no codec call.
+    if (!c->lectura) {
+      if (uint8_t *d = bin_abre(c, t, nombre, nlen, sizeof(T))) std::memcpy(d, valor, sizeof(T));
+    } else {
+      *valor = 0;
+      if (const uint8_t *p = bin_campo(c, t, nombre, nlen, sizeof(T)))
+        std::memcpy(valor, p, sizeof(T));
+    }
     return;
   }
   if (c->lectura) *valor = 0;
@@ -220,9 +226,15 @@ void quibsave_double(quibsave *c, const char *nombre, double *valor) {
     if (lee_en(c, valor)) *valor = 0;
     return;
   }
-  if (!c->lectura && c->codificacion == Codificacion::binaria) {
-    if (uint8_t *d = bin_abre(c, Tipo::real, nombre, nlen, sizeof(double)))
-      std::memcpy(d, valor, sizeof(double));
+  if (c->codificacion == Codificacion::binaria) {
+    if (!c->lectura) {
+      if (uint8_t *d = bin_abre(c, Tipo::real, nombre, nlen, sizeof(double)))
+        std::memcpy(d, valor, sizeof(double));
+    } else {
+      *valor = 0;
+      if (const uint8_t *p = bin_campo(c, Tipo::real, nombre, nlen, sizeof(double)))
+        std::memcpy(valor, p, sizeof(double));
+    }
     return;
   }
   if (c->lectura) *valor = 0;

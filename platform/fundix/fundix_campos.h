@@ -86,8 +86,12 @@ inline void copia_nombre(uint8_t *d, const char *s, size_t n) {
     uint32_t primero = carga<uint32_t>(s), ultimo = carga<uint32_t>(s + n - 4);
     std::memcpy(d, &primero, 4);
     std::memcpy(d + n - 4, &ultimo, 4);
+  } else if (n >= 2) {
+    uint16_t primero = carga<uint16_t>(s), ultimo = carga<uint16_t>(s + n - 2);
+    std::memcpy(d, &primero, 2);
+    std::memcpy(d + n - 2, &ultimo, 2);
   } else {
-    for (size_t i = 0; i < n; ++i) d[i] = static_cast<uint8_t>(s[i]);
+    d[0] = static_cast<uint8_t>(s[0]);
   }
 }
 
@@ -111,6 +115,47 @@ inline constexpr size_t kGrueso = 256;
   copia_nombre(d + 2, nombre, nlen);
   cuenta_campo(c);
   return d + 2 + nlen;
+}
+
+// Binary reading, shared with the field functions likewise.
+
+// Whether the n bytes (1 to 255) at a and b are equal.
+inline bool iguales(const uint8_t *a, const char *b, size_t n) {
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) {
+      if (carga<uint64_t>(a + i) != carga<uint64_t>(b + i)) return false;
+    }
+    return carga<uint64_t>(a + n - 8) == carga<uint64_t>(b + n - 8);
+  }
+  if (n >= 4) {
+    return carga<uint32_t>(a) == carga<uint32_t>(b) &&
+           carga<uint32_t>(a + n - 4) == carga<uint32_t>(b + n - 4);
+  }
+  if (n >= 2) {
+    return carga<uint16_t>(a) == carga<uint16_t>(b) &&
+           carga<uint16_t>(a + n - 2) == carga<uint16_t>(b + n - 2);
+  }
+  return a[0] == static_cast<uint8_t>(b[0]);
+}
+
+// Reports why the next field is not nombre, of kind t, with its bytes of
+// value (bin_campo found it is not), putting the context in error (cold).
+[[gnu::cold, gnu::noinline]] void bin_campo_falla(quibsave *c, Tipo t, const char *nombre,
+                                                  size_t nlen);
+
+// Checks that the next field is nombre, of kind t, with n bytes of value;
+// the value's address, or nullptr (in error, reported).
+[[gnu::always_inline]] inline const uint8_t *bin_campo(quibsave *c, Tipo t, const char *nombre,
+                                                       size_t nlen, size_t n) {
+  const uint8_t *p = c->pos;
+  size_t quedan = static_cast<size_t>(c->fin - p);
+  if (quedan >= 2 + nlen && p[0] == static_cast<uint8_t>(t) && p[1] == nlen &&
+      quedan - 2 - nlen >= n && iguales(p + 2, nombre, nlen)) {
+    c->pos = p + 2 + nlen + n;
+    return p + 2 + nlen;
+  }
+  bin_campo_falla(c, t, nombre, nlen);
+  return nullptr;
 }
 
 // The name of a kind for messages, as a Tipo.

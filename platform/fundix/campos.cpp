@@ -56,11 +56,12 @@ namespace {
 [[gnu::always_inline]] inline bool prologo(quibsave *c, const char *nombre, const void *valor,
                                            size_t *nlen, int linea) {
   if (c == nullptr) {
-    informa("(c) != NULL", linea);
+    zundra_comprueba::informa("(c) != NULL", kUbicacion, linea);
     return false;
   }
   if (nombre == nullptr || valor == nullptr) {
-    informa(nombre == nullptr ? "(nombre) != NULL" : "(valor) != NULL", linea);
+    zundra_comprueba::informa(nombre == nullptr ? "(nombre) != NULL" : "(valor) != NULL",
+                              kUbicacion, linea);
     c->error = true;
     return false;
   }
@@ -84,7 +85,7 @@ bool prologo_contado(quibsave *c, const char *nombre, const void *valor, const u
                      const char *que, size_t *nlen, int linea) {
   if (num == nullptr) {
     if (c != nullptr) {
-      informa(que, linea);
+      zundra_comprueba::informa(que, kUbicacion, linea);
       c->error = true;
     }
     return false;
@@ -102,7 +103,7 @@ bool lee_en(const quibsave *c, const void *valor) {
 // NULL data only with a count of 0.
 bool datos_validos(quibsave *c, const void *datos, uint32_t num, int linea) {
   if (datos == nullptr && num != 0) {
-    informa("(datos) != NULL || num == 0", linea);
+    zundra_comprueba::informa("(datos) != NULL || num == 0", kUbicacion, linea);
     c->error = true;
     return false;
   }
@@ -280,11 +281,12 @@ void quibsave_secuencia(quibsave *c, const char *nombre, uint32_t *num) {
 
 void quibsave_fin_secuencia(quibsave *c) {
   if (c == nullptr) {
-    informa("(c) != NULL", __LINE__);
+    zundra_comprueba::informa("(c) != NULL", kUbicacion, __LINE__);
     return;
   }
   if (c->profundidad == 0) {
-    informa("fundix: quibsave_fin_secuencia sin secuencia abierta", __LINE__);
+    zundra_comprueba::informa("fundix: quibsave_fin_secuencia sin secuencia abierta", kUbicacion,
+                              __LINE__);
     c->error = true;
     return;
   }

@@ -19,7 +19,7 @@ std::atomic<uint32_t> contextos_vivos{0};
 quibsave *crea(Codificacion cod, Medio medio, bool lectura) {
   quibsave *c = new (std::nothrow) quibsave(cod, medio, lectura);
   if (c == nullptr) {
-    informa("fundix: sin memoria para el contexto", __LINE__);
+    zundra_comprueba::informa("fundix: sin memoria para el contexto", kUbicacion, __LINE__);
     return nullptr;
   }
   contextos_vivos.fetch_add(1, std::memory_order_relaxed);
@@ -258,11 +258,7 @@ void falla(quibsave *c, int linea_fuente, const char *formato, ...) {
   va_start(args, formato);
   std::vsnprintf(texto, sizeof texto, formato, args);
   va_end(args);
-  error_interno(texto, kUbicacion, linea_fuente);
-}
-
-void informa(const char *texto, int linea_fuente) {
-  error_interno(texto, kUbicacion, linea_fuente);
+  zundra_comprueba::informa(texto, kUbicacion, linea_fuente);
 }
 
 void abre_nivel(quibsave *c, size_t nombre, size_t nlen, uint32_t num, size_t donde) {
@@ -379,7 +375,7 @@ extern "C" {
 
 quibsave *quibsave_registra_bin(lc_fichero *fichero) {
   if (fichero == nullptr) {
-    informa("(fichero) != NULL", __LINE__);
+    zundra_comprueba::informa("(fichero) != NULL", kUbicacion, __LINE__);
     return nullptr;
   }
   bool lectura = lc_es_lectura(fichero) != 0;
@@ -395,7 +391,7 @@ quibsave *quibsave_registra_bin(lc_fichero *fichero) {
 
 quibsave *quibsave_registra_texto_editable(lc_fichero *fichero) {
   if (fichero == nullptr) {
-    informa("(fichero) != NULL", __LINE__);
+    zundra_comprueba::informa("(fichero) != NULL", kUbicacion, __LINE__);
     return nullptr;
   }
   bool lectura = lc_es_lectura(fichero) != 0;
@@ -428,13 +424,15 @@ quibsave *quibsave_registra_texto_editable(lc_fichero *fichero) {
 
 qb_logico quibsave_libera(quibsave **contexto) {
   if (contexto == nullptr || *contexto == nullptr) {
-    informa(contexto == nullptr ? "(contexto) != NULL" : "(*contexto) != NULL", __LINE__);
+    zundra_comprueba::informa(contexto == nullptr ? "(contexto) != NULL" : "(*contexto) != NULL",
+                              kUbicacion, __LINE__);
     return FALSO;
   }
   quibsave *c = *contexto;
   *contexto = nullptr;
   if (c->medio != Medio::fichero) {
-    informa("fundix: quibsave_libera con un contexto de fichero de memoria", __LINE__);
+    zundra_comprueba::informa("fundix: quibsave_libera con un contexto de fichero de memoria",
+                              kUbicacion, __LINE__);
     destruye(c);
     return FALSO;
   }
@@ -481,7 +479,7 @@ static bool fallido(quibsave *c, const fichmem *fm) {
 
 quibsave *quibsave_fichmem_para_lectura(const fichmem *fm) {
   if (fm == nullptr) {
-    informa("(fm) != NULL", __LINE__);
+    zundra_comprueba::informa("(fm) != NULL", kUbicacion, __LINE__);
     return nullptr;
   }
   quibsave *c = crea(Codificacion::binaria, Medio::fichmem, true);
@@ -491,7 +489,7 @@ quibsave *quibsave_fichmem_para_lectura(const fichmem *fm) {
 
 quibsave *quibsave_fichmem_texto_para_lectura(const fichmem *fm) {
   if (fm == nullptr) {
-    informa("(fm) != NULL", __LINE__);
+    zundra_comprueba::informa("(fm) != NULL", kUbicacion, __LINE__);
     return nullptr;
   }
   quibsave *c = crea(Codificacion::texto, Medio::fichmem, true);
@@ -501,13 +499,15 @@ quibsave *quibsave_fichmem_texto_para_lectura(const fichmem *fm) {
 
 static qb_logico cierra_lectura(quibsave **contexto, bool al_final) {
   if (contexto == nullptr || *contexto == nullptr) {
-    informa(contexto == nullptr ? "(contexto) != NULL" : "(*contexto) != NULL", __LINE__);
+    zundra_comprueba::informa(contexto == nullptr ? "(contexto) != NULL" : "(*contexto) != NULL",
+                              kUbicacion, __LINE__);
     return FALSO;
   }
   quibsave *c = *contexto;
   *contexto = nullptr;
   if (c->medio != Medio::fichmem || !c->lectura) {
-    informa("fundix: no es un contexto de lectura de un fichero de memoria", __LINE__);
+    zundra_comprueba::informa("fundix: no es un contexto de lectura de un fichero de memoria",
+                              kUbicacion, __LINE__);
     if (c->medio == Medio::fichero && !c->lectura) lc_marca_fallo(c->fichero);
     destruye(c);
     return FALSO;
@@ -547,13 +547,15 @@ fichmem *quibsave_cierra_fichmem_para_escritura(quibsave **contexto) {
   // Every path gives a memory file: a failed one when no whole record
   // was written.
   if (contexto == nullptr || *contexto == nullptr) {
-    informa(contexto == nullptr ? "(contexto) != NULL" : "(*contexto) != NULL", __LINE__);
+    zundra_comprueba::informa(contexto == nullptr ? "(contexto) != NULL" : "(*contexto) != NULL",
+                              kUbicacion, __LINE__);
     return fichmem_nousar_crea_fallido();
   }
   quibsave *c = *contexto;
   *contexto = nullptr;
   if (c->medio != Medio::fichmem || c->lectura) {
-    informa("fundix: no es un contexto de escritura en un fichero de memoria", __LINE__);
+    zundra_comprueba::informa("fundix: no es un contexto de escritura en un fichero de memoria",
+                              kUbicacion, __LINE__);
     if (c->medio == Medio::fichero && !c->lectura) lc_marca_fallo(c->fichero);
     destruye(c);
     return fichmem_nousar_crea_fallido();
@@ -578,7 +580,7 @@ fichmem *quibsave_cierra_fichmem_para_escritura(quibsave **contexto) {
 
 qb_logico quibsave_es_lectura(const quibsave *contexto) {
   if (contexto == nullptr) {
-    informa("(contexto) != NULL", __LINE__);
+    zundra_comprueba::informa("(contexto) != NULL", kUbicacion, __LINE__);
     return FALSO;
   }
   return contexto->lectura ? CIERTO : FALSO;
@@ -586,7 +588,7 @@ qb_logico quibsave_es_lectura(const quibsave *contexto) {
 
 qb_logico quibsave_en_error(const quibsave *contexto) {
   if (contexto == nullptr) {
-    informa("(contexto) != NULL", __LINE__);
+    zundra_comprueba::informa("(contexto) != NULL", kUbicacion, __LINE__);
     return FALSO;
   }
   return contexto->error ? CIERTO : FALSO;
@@ -594,7 +596,7 @@ qb_logico quibsave_en_error(const quibsave *contexto) {
 
 void quibsave_marca_error(quibsave *contexto, const char *motivo) {
   if (contexto == nullptr) {
-    informa("(contexto) != NULL", __LINE__);
+    zundra_comprueba::informa("(contexto) != NULL", kUbicacion, __LINE__);
     return;
   }
   falla(contexto, __LINE__, "fundix: registro marcado con error: %s",

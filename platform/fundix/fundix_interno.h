@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "comprueba.h"
 #include "crc32.h"
 #include "fundix.h"
 #include "quibstr.h"
@@ -212,8 +213,8 @@ namespace fundix {
 // through error_interno: only the first error of a context is reported.
 void falla(quibsave *c, int linea_fuente, const char *formato, ...) FUNDIX_PRINTF(3, 4);
 
-// Reports a misuse (a NULL argument, a wrong context) with no context.
-void informa(const char *texto, int linea_fuente);
+// A misuse with no context to put in error (a NULL argument, a wrong
+// context) is reported with zundra_comprueba::informa (comprueba.h).
 
 // Counts a field registered in a writing context at the current level.
 inline void cuenta_campo(quibsave *c) {

@@ -371,18 +371,25 @@ void bin_prepara(quibsave *c, const uint8_t *datos, size_t n, const fichmem *fm)
 
 using namespace fundix;
 
+// A context of encoding cod over a file, in the file's direction; nullptr
+// after a report (with the caller's line) for a NULL file, or when memory
+// ran out.
+static quibsave *crea_de_fichero(lc_fichero *fichero, Codificacion cod, int linea) {
+  if (fichero == nullptr) {
+    zundra_comprueba::informa("(fichero) != NULL", kUbicacion, linea);
+    return nullptr;
+  }
+  quibsave *c = crea(cod, Medio::fichero, lc_es_lectura(fichero) != 0);
+  if (c != nullptr) c->fichero = fichero;
+  return c;
+}
+
 extern "C" {
 
 quibsave *quibsave_registra_bin(lc_fichero *fichero) {
-  if (fichero == nullptr) {
-    zundra_comprueba::informa("(fichero) != NULL", kUbicacion, __LINE__);
-    return nullptr;
-  }
-  bool lectura = lc_es_lectura(fichero) != 0;
-  quibsave *c = crea(Codificacion::binaria, Medio::fichero, lectura);
+  quibsave *c = crea_de_fichero(fichero, Codificacion::binaria, __LINE__);
   if (c == nullptr) return nullptr;
-  c->fichero = fichero;
-  if (lectura) {
+  if (c->lectura) {
     bin_carga_fichero(c);
     if (c->error) descarta_resto(fichero);
   }
@@ -390,15 +397,9 @@ quibsave *quibsave_registra_bin(lc_fichero *fichero) {
 }
 
 quibsave *quibsave_registra_texto_editable(lc_fichero *fichero) {
-  if (fichero == nullptr) {
-    zundra_comprueba::informa("(fichero) != NULL", kUbicacion, __LINE__);
-    return nullptr;
-  }
-  bool lectura = lc_es_lectura(fichero) != 0;
-  quibsave *c = crea(Codificacion::texto, Medio::fichero, lectura);
+  quibsave *c = crea_de_fichero(fichero, Codificacion::texto, __LINE__);
   if (c == nullptr) return nullptr;
-  c->fichero = fichero;
-  if (lectura) {
+  if (c->lectura) {
     size_t n = 0, pedido = 0;
     c->propio = lee_todo(fichero, &n, &pedido);
     if (c->propio == nullptr && pedido == SIZE_MAX) {
@@ -477,23 +478,31 @@ static bool fallido(quibsave *c, const fichmem *fm) {
   return true;
 }
 
-quibsave *quibsave_fichmem_para_lectura(const fichmem *fm) {
+// A reading context of encoding cod over fm; nullptr after a report (with
+// the caller's line) for a NULL fm, or when memory ran out.  *leer says
+// whether fm holds a record to prepare.
+static quibsave *crea_de_fichmem(const fichmem *fm, Codificacion cod, int linea, bool *leer) {
+  *leer = false;
   if (fm == nullptr) {
-    zundra_comprueba::informa("(fm) != NULL", kUbicacion, __LINE__);
+    zundra_comprueba::informa("(fm) != NULL", kUbicacion, linea);
     return nullptr;
   }
-  quibsave *c = crea(Codificacion::binaria, Medio::fichmem, true);
-  if (c != nullptr && !fallido(c, fm)) bin_prepara(c, fichmem_datos(fm), fichmem_longitud(fm), fm);
+  quibsave *c = crea(cod, Medio::fichmem, true);
+  *leer = c != nullptr && !fallido(c, fm);
+  return c;
+}
+
+quibsave *quibsave_fichmem_para_lectura(const fichmem *fm) {
+  bool leer = false;
+  quibsave *c = crea_de_fichmem(fm, Codificacion::binaria, __LINE__, &leer);
+  if (leer) bin_prepara(c, fichmem_datos(fm), fichmem_longitud(fm), fm);
   return c;
 }
 
 quibsave *quibsave_fichmem_texto_para_lectura(const fichmem *fm) {
-  if (fm == nullptr) {
-    zundra_comprueba::informa("(fm) != NULL", kUbicacion, __LINE__);
-    return nullptr;
-  }
-  quibsave *c = crea(Codificacion::texto, Medio::fichmem, true);
-  if (c != nullptr && !fallido(c, fm)) texto_prepara(c, fichmem_datos(fm), fichmem_longitud(fm));
+  bool leer = false;
+  quibsave *c = crea_de_fichmem(fm, Codificacion::texto, __LINE__, &leer);
+  if (leer) texto_prepara(c, fichmem_datos(fm), fichmem_longitud(fm));
   return c;
 }
 

@@ -247,6 +247,14 @@ QB_API uint8_t *fichmem_nousar_reserva(fichmem *fm, uint32_t capacidad);
  * room (the memory file is then unchanged). */
 QB_API qb_logico fichmem_nousar_fija_longitud(fichmem *fm, uint32_t longitud);
 
+/* As fichmem_nousar_fija_longitud, and crc is the CRC-32 of the content
+ * (its writer computed it from those bytes as it wrote or received them):
+ * fichmem_calcula_crc32 then gives it without reading the content, until
+ * the next fichmem_escribe, fichmem_nousar_reserva or
+ * fichmem_nousar_fija_longitud, which forget it.  The content must not be
+ * changed through the pointer of fichmem_datos (it is const). */
+QB_API qb_logico fichmem_nousar_fija_longitud_crc32(fichmem *fm, uint32_t longitud, uint32_t crc);
+
 /* ---- fault injection (for tests) ------------------------------------- */
 
 /* Makes the n-th operation of the kind named by operacion, counted from

@@ -8,86 +8,13 @@
 
 namespace fundix {
 
-namespace {
-
-// Room for n bytes in a writing context; nullptr (in error) when none.
-uint8_t *hueco(quibsave *c, size_t n) {
-  uint8_t *d = c->salida.hueco(n);
-  if (d == nullptr) falla(c, __LINE__, "fundix: sin memoria para el registro (o mayor de 4 GiB)");
-  return d;
-}
-
-// Names are short: these compare and copy them with a few overlapping
-// word loads and stores, not with calls of memcmp and memcpy.
-template <typename W>
-W carga(const void *p) {
-  W w;
-  std::memcpy(&w, p, sizeof w);
-  return w;
-}
-
-// Whether the n bytes (1 to 255) at a and b are equal.
-bool iguales(const uint8_t *a, const char *b, size_t n) {
-  if (n >= 8) {
-    for (size_t i = 0; i + 8 < n; i += 8) {
-      if (carga<uint64_t>(a + i) != carga<uint64_t>(b + i)) return false;
-    }
-    return carga<uint64_t>(a + n - 8) == carga<uint64_t>(b + n - 8);
-  }
-  if (n >= 4) {
-    return carga<uint32_t>(a) == carga<uint32_t>(b) &&
-           carga<uint32_t>(a + n - 4) == carga<uint32_t>(b + n - 4);
-  }
-  for (size_t i = 0; i < n; ++i) {
-    if (a[i] != static_cast<uint8_t>(b[i])) return false;
-  }
-  return true;
-}
-
-// Copies the n bytes (1 to 255) at s to d.
-void copia_nombre(uint8_t *d, const char *s, size_t n) {
-  if (n >= 8) {
-    for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(d + i, s + i, 8);
-    std::memcpy(d + n - 8, s + n - 8, 8);
-  } else if (n >= 4) {
-    uint32_t primero = carga<uint32_t>(s), ultimo = carga<uint32_t>(s + n - 4);
-    std::memcpy(d, &primero, 4);
-    std::memcpy(d + n - 4, &ultimo, 4);
-  } else {
-    for (size_t i = 0; i < n; ++i) d[i] = static_cast<uint8_t>(s[i]);
-  }
-}
-
-// The start of a binary field: tag, name length, name; then n bytes for
-// the value, whose address is returned.
-uint8_t *bin_abre(quibsave *c, Tipo t, const char *nombre, size_t nlen, size_t n) {
-  uint8_t *d = hueco(c, 2 + nlen + n);
-  if (d == nullptr) return nullptr;
-  d[0] = static_cast<uint8_t>(t);
-  d[1] = static_cast<uint8_t>(nlen);
-  copia_nombre(d + 2, nombre, nlen);
-  cuenta_campo(c);
-  return d + 2 + nlen;
-}
-
-// A counted field of count units of `unidad` bytes being written: its
-// count, then the units' bytes.
-void bin_contado_escribe(quibsave *c, Tipo t, const char *nombre, size_t nlen, size_t unidad,
-                         uint32_t cuenta, const void *datos, uint32_t num) {
-  if (size_t{num} > (SIZE_MAX - 4) / unidad) {
-    falla(c, __LINE__, "fundix: sin memoria para el registro (o mayor de 4 GiB)");
-    return;
-  }
-  uint8_t *d = bin_abre(c, t, nombre, nlen, 4 + size_t{num} * unidad);
-  if (d == nullptr) return;
-  pon_le<uint32_t>(d, cuenta);
-  if (num != 0) std::memcpy(d + 4, datos, size_t{num} * unidad);
+void bin_sin_sitio(quibsave *c) {
+  falla(c, __LINE__, "fundix: sin memoria para el registro (o mayor de 4 GiB)");
 }
 
 // Reports why the next field is not nombre, of kind t, with n bytes of
 // value (bin_campo found it is not), putting the context in error.
-[[gnu::cold, gnu::noinline]] void bin_campo_falla(quibsave *c, Tipo t, const char *nombre,
-                                                  size_t nlen) {
+void bin_campo_falla(quibsave *c, Tipo t, const char *nombre, size_t nlen) {
   const uint8_t *p = c->pos;
   size_t quedan = static_cast<size_t>(c->fin - p);
   char visto[300];
@@ -131,18 +58,30 @@ void bin_contado_escribe(quibsave *c, Tipo t, const char *nombre, size_t nlen, s
         tipo(t));
 }
 
-// Checks that the next field is nombre, of kind t, with n bytes of value;
-// the value's address, or nullptr (in error, reported).
-inline const uint8_t *bin_campo(quibsave *c, Tipo t, const char *nombre, size_t nlen, size_t n) {
-  const uint8_t *p = c->pos;
-  size_t quedan = static_cast<size_t>(c->fin - p);
-  if (quedan >= 2 + nlen && p[0] == static_cast<uint8_t>(t) && p[1] == nlen &&
-      quedan - 2 - nlen >= n && iguales(p + 2, nombre, nlen)) {
-    c->pos = p + 2 + nlen + n;
-    return p + 2 + nlen;
+namespace {
+
+// A counted field of count units of `unidad` bytes being written: its
+// count, then the units' bytes.
+void bin_contado_escribe(quibsave *c, Tipo t, const char *nombre, size_t nlen, size_t unidad,
+                         uint32_t cuenta, const void *datos, uint32_t num) {
+  if (size_t{num} > (SIZE_MAX - 4) / unidad) {
+    falla(c, __LINE__, "fundix: sin memoria para el registro (o mayor de 4 GiB)");
+    return;
   }
-  bin_campo_falla(c, t, nombre, nlen);
-  return nullptr;
+  size_t n = size_t{num} * unidad;
+  uint8_t *d = bin_abre(c, t, nombre, nlen, 4 + n);
+  if (d == nullptr) return;
+  pon_le<uint32_t>(d, cuenta);
+  if (n < kGrueso) {
+    if (n != 0) std::memcpy(d + 4, datos, n);
+    return;
+  }
+  // What precedes the value is folded, then the value as it is copied.
+  Buffer &b = c->salida;
+  size_t valor = static_cast<size_t>(d + 4 - b.datos);
+  c->crc = zundra_crc32::calcula(c->crc, b.datos + c->plegado, valor - c->plegado);
+  c->crc = zundra_crc32::copia(c->crc, d + 4, datos, n);
+  c->plegado = valor + n;
 }
 
 // A counted field: its 32-bit count, then checks that count units of
@@ -166,6 +105,29 @@ const uint8_t *bin_contado(quibsave *c, Tipo t, const char *nombre, size_t nlen,
   const uint8_t *d = c->pos;
   c->pos += size_t{*num} * unidad;
   return d;
+}
+
+// Copies the n bytes at s to d; true when one of them is 0.  Short texts a
+// word at a time (a word holds a 0 byte when w - 0x01.. borrows into a
+// bit 7 that w does not have), long ones by memcpy and memchr.
+bool copia_busca_nulo(uint8_t *d, const uint8_t *s, size_t n) {
+  if (n >= 64) {
+    std::memcpy(d, s, n);
+    return std::memchr(d, 0, n) != nullptr;
+  }
+  constexpr uint64_t k01 = 0x0101010101010101u, k80 = 0x8080808080808080u;
+  uint64_t ceros = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w = carga<uint64_t>(s + i);
+    std::memcpy(d + i, &w, 8);
+    ceros |= (w - k01) & ~w & k80;
+  }
+  for (; i < n; ++i) {
+    d[i] = s[i];
+    ceros |= s[i] == 0;
+  }
+  return ceros != 0;
 }
 
 // A copy of the n bytes at p in fresh malloc'ed memory, or nullptr (in
@@ -205,7 +167,9 @@ void Binario::cadena(quibsave *c, const char *nombre, size_t nlen, U **valor) {
   if (!c->lectura) {
     const U *s = *valor;
     size_t n = 0;
-    if (s != nullptr) {
+    if constexpr (sizeof(U) == 1) {
+      if (s != nullptr) n = std::strlen(s);
+    } else if (s != nullptr) {
       while (s[n] != 0) ++n;
     }
     if (n >= kNulo / sizeof(U)) {
@@ -220,21 +184,34 @@ void Binario::cadena(quibsave *c, const char *nombre, size_t nlen, U **valor) {
   uint32_t n = 0;
   const uint8_t *p = bin_contado(c, t, nombre, nlen, sizeof(U), &n);
   if (p == nullptr || n == kNulo) return;
-  bool nulo;
   if constexpr (sizeof(U) == 1) {
-    nulo = std::memchr(p, 0, n) != nullptr;
+    // Copied into the room of a string of the length known, looking for a
+    // NUL on the way.
+    char *r = cad_crea_vacia(n);
+    if (r == nullptr) {
+      c->error = true;  // quibstr reported it
+      return;
+    }
+    bool nulo = copia_busca_nulo(reinterpret_cast<uint8_t *>(r), p, n);
+    r[n] = '\0';
+    if (nulo) {
+      quibstr_destruye(&r);
+      falla(c, __LINE__, "fundix: campo '%s': la cadena contiene un caracter nulo", nombre);
+      return;
+    }
+    *valor = r;
   } else {
-    nulo = false;
+    bool nulo = false;
     for (uint32_t i = 0; i < n && !nulo; ++i) nulo = toma_le<uint16_t>(p + 2 * i) == 0;
-  }
-  if (nulo) {
-    falla(c, __LINE__, "fundix: campo '%s': la cadena contiene un caracter nulo", nombre);
-    return;
-  }
-  if constexpr (sizeof(U) == 1) {
-    *valor = cad_subcadena_inicial(reinterpret_cast<const char *>(p), n);
-  } else {
-    // The units are copied out of the input, where they need not be aligned.
+    if (nulo) {
+      falla(c, __LINE__, "fundix: campo '%s': la cadena contiene un caracter nulo", nombre);
+      return;
+    }
+    if (reinterpret_cast<uintptr_t>(p) % alignof(U) == 0) {
+      *valor = widestr_copia_n(reinterpret_cast<const U *>(p), n);
+      return;
+    }
+    // The units are copied out of the input, where they are not aligned.
     U trozo[256];
     U *r = Cadenas<U>::crea(n);
     for (uint32_t i = 0; i < n;) {
@@ -310,7 +287,7 @@ void Binario::secuencia(quibsave *c, const char *nombre, size_t nlen, uint32_t *
 template <>
 void Binario::fin_secuencia(quibsave *c, const Nivel *nivel) {
   if (!c->lectura) {
-    if (uint8_t *d = hueco(c, 1)) *d = static_cast<uint8_t>(Tipo::fin_secuencia);
+    if (uint8_t *d = bin_hueco(c, 1)) *d = static_cast<uint8_t>(Tipo::fin_secuencia);
     return;
   }
   if (c->pos != c->fin && *c->pos == static_cast<uint8_t>(Tipo::fin_secuencia)) {

@@ -56,11 +56,12 @@ namespace {
 [[gnu::always_inline]] inline bool prologo(quibsave *c, const char *nombre, const void *valor,
                                            size_t *nlen, int linea) {
   if (c == nullptr) {
-    informa("(c) != NULL", linea);
+    zundra_comprueba::informa("(c) != NULL", kUbicacion, linea);
     return false;
   }
   if (nombre == nullptr || valor == nullptr) {
-    informa(nombre == nullptr ? "(nombre) != NULL" : "(valor) != NULL", linea);
+    zundra_comprueba::informa(nombre == nullptr ? "(nombre) != NULL" : "(valor) != NULL",
+                              kUbicacion, linea);
     c->error = true;
     return false;
   }
@@ -84,7 +85,7 @@ bool prologo_contado(quibsave *c, const char *nombre, const void *valor, const u
                      const char *que, size_t *nlen, int linea) {
   if (num == nullptr) {
     if (c != nullptr) {
-      informa(que, linea);
+      zundra_comprueba::informa(que, kUbicacion, linea);
       c->error = true;
     }
     return false;
@@ -102,7 +103,7 @@ bool lee_en(const quibsave *c, const void *valor) {
 // NULL data only with a count of 0.
 bool datos_validos(quibsave *c, const void *datos, uint32_t num, int linea) {
   if (datos == nullptr && num != 0) {
-    informa("(datos) != NULL || num == 0", linea);
+    zundra_comprueba::informa("(datos) != NULL || num == 0", kUbicacion, linea);
     c->error = true;
     return false;
   }
@@ -126,6 +127,17 @@ void numero(quibsave *c, Tipo t, const char *nombre, T *valor) {
     if (lee_en(c, valor)) *valor = 0;
     return;
   }
+  if (c->codificacion == Codificacion::binaria) {
+    // The most frequent field, moved here with no codec call.
+    if (!c->lectura) {
+      if (uint8_t *d = bin_abre(c, t, nombre, nlen, sizeof(T))) std::memcpy(d, valor, sizeof(T));
+    } else {
+      *valor = 0;
+      if (const uint8_t *p = bin_campo(c, t, nombre, nlen, sizeof(T)))
+        std::memcpy(valor, p, sizeof(T));
+    }
+    return;
+  }
   if (c->lectura) *valor = 0;
   con_codec(c, [&](auto codec) { codec.entero(c, t, nombre, nlen, valor); });
 }
@@ -136,6 +148,19 @@ void cadena(quibsave *c, const char *nombre, U **valor) {
   if (!prologo(c, nombre, valor, &nlen, __LINE__)) {
     if (lee_en(c, valor)) *valor = nullptr;
     return;
+  }
+  if constexpr (sizeof(U) == 1) {
+    // A short narrow string, written here with no codec call.
+    if (!c->lectura && c->codificacion == Codificacion::binaria && *valor != nullptr) {
+      size_t n = std::strlen(*valor);
+      if (n < kGrueso) {
+        if (uint8_t *d = bin_abre(c, Tipo::cadena, nombre, nlen, 4 + n)) {
+          pon_le<uint32_t>(d, static_cast<uint32_t>(n));
+          std::memcpy(d + 4, *valor, n);
+        }
+        return;
+      }
+    }
   }
   if (c->lectura) *valor = nullptr;
   con_codec(c, [&](auto codec) { codec.cadena(c, nombre, nlen, valor); });
@@ -202,6 +227,17 @@ void quibsave_double(quibsave *c, const char *nombre, double *valor) {
     if (lee_en(c, valor)) *valor = 0;
     return;
   }
+  if (c->codificacion == Codificacion::binaria) {
+    if (!c->lectura) {
+      if (uint8_t *d = bin_abre(c, Tipo::real, nombre, nlen, sizeof(double)))
+        std::memcpy(d, valor, sizeof(double));
+    } else {
+      *valor = 0;
+      if (const uint8_t *p = bin_campo(c, Tipo::real, nombre, nlen, sizeof(double)))
+        std::memcpy(valor, p, sizeof(double));
+    }
+    return;
+  }
   if (c->lectura) *valor = 0;
   con_codec(c, [&](auto codec) { codec.real(c, nombre, nlen, valor); });
 }
@@ -245,11 +281,12 @@ void quibsave_secuencia(quibsave *c, const char *nombre, uint32_t *num) {
 
 void quibsave_fin_secuencia(quibsave *c) {
   if (c == nullptr) {
-    informa("(c) != NULL", __LINE__);
+    zundra_comprueba::informa("(c) != NULL", kUbicacion, __LINE__);
     return;
   }
   if (c->profundidad == 0) {
-    informa("fundix: quibsave_fin_secuencia sin secuencia abierta", __LINE__);
+    zundra_comprueba::informa("fundix: quibsave_fin_secuencia sin secuencia abierta", kUbicacion,
+                              __LINE__);
     c->error = true;
     return;
   }

@@ -19,7 +19,7 @@ std::atomic<uint32_t> contextos_vivos{0};
 quibsave *crea(Codificacion cod, Medio medio, bool lectura) {
   quibsave *c = new (std::nothrow) quibsave(cod, medio, lectura);
   if (c == nullptr) {
-    informa("fundix: sin memoria para el contexto", __LINE__);
+    zundra_comprueba::informa("fundix: sin memoria para el contexto", kUbicacion, __LINE__);
     return nullptr;
   }
   contextos_vivos.fetch_add(1, std::memory_order_relaxed);
@@ -41,22 +41,30 @@ void destruye(quibsave *c) {
 // The checksum of a binary record: its header's first 12 bytes, then the
 // fields.
 uint32_t suma_de_control(const uint8_t *registro, size_t campos) {
-  uint32_t crc = quibio_crc32(0, registro, kCubierta);
-  return quibio_crc32(crc, registro + kCabecera, static_cast<uint32_t>(campos));
+  uint32_t crc = zundra_crc32::calcula(0, registro, kCubierta);
+  return zundra_crc32::calcula(crc, registro + kCabecera, campos);
 }
 
 // Fills in the header of a whole binary record (one whose buffer did not
-// run out of memory: that record fails instead).
-void bin_termina(quibsave *c) {
+// run out of memory: that record fails instead).  The fields were folded
+// as they were written: the checksum is their CRC put after the header's,
+// with no pass over them.  *entero receives the CRC-32 of the whole record
+// (header and fields), the memory file's; false when there is no header.
+bool bin_termina(quibsave *c, uint32_t *entero) {
   Buffer &b = c->salida;
   uint8_t *cab = b.datos;
-  if (cab == nullptr) return;
+  if (cab == nullptr) return false;
   size_t campos = b.longitud - kCabecera;
   std::memcpy(cab, kMagia, 4);
   pon_le<uint16_t>(cab + 4, kVersion);
   pon_le<uint16_t>(cab + 6, 0);
   pon_le<uint32_t>(cab + 8, static_cast<uint32_t>(campos));
-  pon_le<uint32_t>(cab + 12, suma_de_control(cab, campos));
+  bin_pliega(c);
+  uint32_t cubierta = zundra_crc32::calcula(0, cab, kCubierta);
+  pon_le<uint32_t>(cab + 12, zundra_crc32::combina(cubierta, c->crc, campos));
+  uint32_t cabecera = zundra_crc32::calcula(cubierta, cab + kCubierta, kCabecera - kCubierta);
+  *entero = zundra_crc32::combina(cabecera, c->crc, campos);
+  return true;
 }
 
 // The checks every closing makes; false when the record did not move
@@ -219,11 +227,15 @@ bool Buffer::crece(size_t n) {
   return true;
 }
 
-fichmem *Buffer::entrega() {
+fichmem *Buffer::entrega(const uint32_t *crc) {
   anota_longitud();
   fichmem *fm = nullptr;
   if (almacen != nullptr && (datos != nullptr || longitud == 0)) {
-    fichmem_nousar_fija_longitud(almacen, static_cast<uint32_t>(longitud));
+    if (crc != nullptr) {
+      fichmem_nousar_fija_longitud_crc32(almacen, static_cast<uint32_t>(longitud), *crc);
+    } else {
+      fichmem_nousar_fija_longitud(almacen, static_cast<uint32_t>(longitud));
+    }
     fm = almacen;
     almacen = nullptr;
   } else {
@@ -246,11 +258,7 @@ void falla(quibsave *c, int linea_fuente, const char *formato, ...) {
   va_start(args, formato);
   std::vsnprintf(texto, sizeof texto, formato, args);
   va_end(args);
-  error_interno(texto, kUbicacion, linea_fuente);
-}
-
-void informa(const char *texto, int linea_fuente) {
-  error_interno(texto, kUbicacion, linea_fuente);
+  zundra_comprueba::informa(texto, kUbicacion, linea_fuente);
 }
 
 void abre_nivel(quibsave *c, size_t nombre, size_t nlen, uint32_t num, size_t donde) {
@@ -318,7 +326,7 @@ void describe(char *destino, const uint8_t *texto, size_t longitud) {
   destino[j] = '\0';
 }
 
-void bin_prepara(quibsave *c, const uint8_t *datos, size_t n) {
+void bin_prepara(quibsave *c, const uint8_t *datos, size_t n, const fichmem *fm) {
   c->inicio = c->pos = c->fin = datos;
   if (n < kCabecera) {
     falla(c, __LINE__, "fundix: registro binario truncado: %zu bytes, sin cabecera completa", n);
@@ -334,7 +342,19 @@ void bin_prepara(quibsave *c, const uint8_t *datos, size_t n) {
     return;
   }
   uint32_t esperado = toma_le<uint32_t>(datos + 12);
-  uint32_t calculado = suma_de_control(datos, campos);
+  uint32_t calculado;
+  if (fm != nullptr && n == kCabecera + campos) {
+    // The memory file holds the record alone: its CRC-32 (known already
+    // when it was received or written here) covers the header's 16 bytes
+    // and the fields, the record's checksum its first 12 and the fields.
+    // A CRC combined is linear in the first part's, so the two differ by
+    // the difference of their header CRCs moved over the fields.
+    uint32_t cubierta = zundra_crc32::calcula(0, datos, kCubierta);
+    uint32_t cabecera = zundra_crc32::calcula(cubierta, datos + kCubierta, kCabecera - kCubierta);
+    calculado = fichmem_calcula_crc32(fm) ^ zundra_crc32::combina(cubierta ^ cabecera, 0, campos);
+  } else {
+    calculado = suma_de_control(datos, campos);
+  }
   if (esperado != calculado) {
     falla(c, __LINE__,
           "fundix: suma de control erronea: el registro dice %08" PRIx32
@@ -351,18 +371,25 @@ void bin_prepara(quibsave *c, const uint8_t *datos, size_t n) {
 
 using namespace fundix;
 
+// A context of encoding cod over a file, in the file's direction; nullptr
+// after a report (with the caller's line) for a NULL file, or when memory
+// ran out.
+static quibsave *crea_de_fichero(lc_fichero *fichero, Codificacion cod, int linea) {
+  if (fichero == nullptr) {
+    zundra_comprueba::informa("(fichero) != NULL", kUbicacion, linea);
+    return nullptr;
+  }
+  quibsave *c = crea(cod, Medio::fichero, lc_es_lectura(fichero) != 0);
+  if (c != nullptr) c->fichero = fichero;
+  return c;
+}
+
 extern "C" {
 
 quibsave *quibsave_registra_bin(lc_fichero *fichero) {
-  if (fichero == nullptr) {
-    informa("(fichero) != NULL", __LINE__);
-    return nullptr;
-  }
-  bool lectura = lc_es_lectura(fichero) != 0;
-  quibsave *c = crea(Codificacion::binaria, Medio::fichero, lectura);
+  quibsave *c = crea_de_fichero(fichero, Codificacion::binaria, __LINE__);
   if (c == nullptr) return nullptr;
-  c->fichero = fichero;
-  if (lectura) {
+  if (c->lectura) {
     bin_carga_fichero(c);
     if (c->error) descarta_resto(fichero);
   }
@@ -370,15 +397,9 @@ quibsave *quibsave_registra_bin(lc_fichero *fichero) {
 }
 
 quibsave *quibsave_registra_texto_editable(lc_fichero *fichero) {
-  if (fichero == nullptr) {
-    informa("(fichero) != NULL", __LINE__);
-    return nullptr;
-  }
-  bool lectura = lc_es_lectura(fichero) != 0;
-  quibsave *c = crea(Codificacion::texto, Medio::fichero, lectura);
+  quibsave *c = crea_de_fichero(fichero, Codificacion::texto, __LINE__);
   if (c == nullptr) return nullptr;
-  c->fichero = fichero;
-  if (lectura) {
+  if (c->lectura) {
     size_t n = 0, pedido = 0;
     c->propio = lee_todo(fichero, &n, &pedido);
     if (c->propio == nullptr && pedido == SIZE_MAX) {
@@ -404,13 +425,15 @@ quibsave *quibsave_registra_texto_editable(lc_fichero *fichero) {
 
 qb_logico quibsave_libera(quibsave **contexto) {
   if (contexto == nullptr || *contexto == nullptr) {
-    informa(contexto == nullptr ? "(contexto) != NULL" : "(*contexto) != NULL", __LINE__);
+    zundra_comprueba::informa(contexto == nullptr ? "(contexto) != NULL" : "(*contexto) != NULL",
+                              kUbicacion, __LINE__);
     return FALSO;
   }
   quibsave *c = *contexto;
   *contexto = nullptr;
   if (c->medio != Medio::fichero) {
-    informa("fundix: quibsave_libera con un contexto de fichero de memoria", __LINE__);
+    zundra_comprueba::informa("fundix: quibsave_libera con un contexto de fichero de memoria",
+                              kUbicacion, __LINE__);
     destruye(c);
     return FALSO;
   }
@@ -429,7 +452,8 @@ qb_logico quibsave_libera(quibsave **contexto) {
     }
   } else {
     if (ok) {
-      if (c->codificacion == Codificacion::binaria) bin_termina(c);
+      uint32_t entero = 0;
+      if (c->codificacion == Codificacion::binaria) bin_termina(c, &entero);
       if (c->salida.longitud > 0 &&
           !lc_fwrite(c->fichero, c->salida.datos, static_cast<uint32_t>(c->salida.longitud))) {
         falla(c, __LINE__, "fundix: no se pudo grabar el registro en el fichero");
@@ -454,35 +478,45 @@ static bool fallido(quibsave *c, const fichmem *fm) {
   return true;
 }
 
-quibsave *quibsave_fichmem_para_lectura(const fichmem *fm) {
+// A reading context of encoding cod over fm; nullptr after a report (with
+// the caller's line) for a NULL fm, or when memory ran out.  *leer says
+// whether fm holds a record to prepare.
+static quibsave *crea_de_fichmem(const fichmem *fm, Codificacion cod, int linea, bool *leer) {
+  *leer = false;
   if (fm == nullptr) {
-    informa("(fm) != NULL", __LINE__);
+    zundra_comprueba::informa("(fm) != NULL", kUbicacion, linea);
     return nullptr;
   }
-  quibsave *c = crea(Codificacion::binaria, Medio::fichmem, true);
-  if (c != nullptr && !fallido(c, fm)) bin_prepara(c, fichmem_datos(fm), fichmem_longitud(fm));
+  quibsave *c = crea(cod, Medio::fichmem, true);
+  *leer = c != nullptr && !fallido(c, fm);
+  return c;
+}
+
+quibsave *quibsave_fichmem_para_lectura(const fichmem *fm) {
+  bool leer = false;
+  quibsave *c = crea_de_fichmem(fm, Codificacion::binaria, __LINE__, &leer);
+  if (leer) bin_prepara(c, fichmem_datos(fm), fichmem_longitud(fm), fm);
   return c;
 }
 
 quibsave *quibsave_fichmem_texto_para_lectura(const fichmem *fm) {
-  if (fm == nullptr) {
-    informa("(fm) != NULL", __LINE__);
-    return nullptr;
-  }
-  quibsave *c = crea(Codificacion::texto, Medio::fichmem, true);
-  if (c != nullptr && !fallido(c, fm)) texto_prepara(c, fichmem_datos(fm), fichmem_longitud(fm));
+  bool leer = false;
+  quibsave *c = crea_de_fichmem(fm, Codificacion::texto, __LINE__, &leer);
+  if (leer) texto_prepara(c, fichmem_datos(fm), fichmem_longitud(fm));
   return c;
 }
 
 static qb_logico cierra_lectura(quibsave **contexto, bool al_final) {
   if (contexto == nullptr || *contexto == nullptr) {
-    informa(contexto == nullptr ? "(contexto) != NULL" : "(*contexto) != NULL", __LINE__);
+    zundra_comprueba::informa(contexto == nullptr ? "(contexto) != NULL" : "(*contexto) != NULL",
+                              kUbicacion, __LINE__);
     return FALSO;
   }
   quibsave *c = *contexto;
   *contexto = nullptr;
   if (c->medio != Medio::fichmem || !c->lectura) {
-    informa("fundix: no es un contexto de lectura de un fichero de memoria", __LINE__);
+    zundra_comprueba::informa("fundix: no es un contexto de lectura de un fichero de memoria",
+                              kUbicacion, __LINE__);
     if (c->medio == Medio::fichero && !c->lectura) lc_marca_fallo(c->fichero);
     destruye(c);
     return FALSO;
@@ -522,21 +556,27 @@ fichmem *quibsave_cierra_fichmem_para_escritura(quibsave **contexto) {
   // Every path gives a memory file: a failed one when no whole record
   // was written.
   if (contexto == nullptr || *contexto == nullptr) {
-    informa(contexto == nullptr ? "(contexto) != NULL" : "(*contexto) != NULL", __LINE__);
+    zundra_comprueba::informa(contexto == nullptr ? "(contexto) != NULL" : "(*contexto) != NULL",
+                              kUbicacion, __LINE__);
     return fichmem_nousar_crea_fallido();
   }
   quibsave *c = *contexto;
   *contexto = nullptr;
   if (c->medio != Medio::fichmem || c->lectura) {
-    informa("fundix: no es un contexto de escritura en un fichero de memoria", __LINE__);
+    zundra_comprueba::informa("fundix: no es un contexto de escritura en un fichero de memoria",
+                              kUbicacion, __LINE__);
     if (c->medio == Medio::fichero && !c->lectura) lc_marca_fallo(c->fichero);
     destruye(c);
     return fichmem_nousar_crea_fallido();
   }
   fichmem *fm = nullptr;
   if (cierre_correcto(c)) {
-    if (c->codificacion == Codificacion::binaria) bin_termina(c);
-    fm = c->salida.entrega();
+    if (c->codificacion == Codificacion::binaria) {
+      uint32_t entero = 0;
+      fm = c->salida.entrega(bin_termina(c, &entero) ? &entero : nullptr);
+    } else {
+      fm = c->salida.entrega();
+    }
   }
   if (fm == nullptr) {
     // An error, or no memory for the result (then reported here).
@@ -549,7 +589,7 @@ fichmem *quibsave_cierra_fichmem_para_escritura(quibsave **contexto) {
 
 qb_logico quibsave_es_lectura(const quibsave *contexto) {
   if (contexto == nullptr) {
-    informa("(contexto) != NULL", __LINE__);
+    zundra_comprueba::informa("(contexto) != NULL", kUbicacion, __LINE__);
     return FALSO;
   }
   return contexto->lectura ? CIERTO : FALSO;
@@ -557,7 +597,7 @@ qb_logico quibsave_es_lectura(const quibsave *contexto) {
 
 qb_logico quibsave_en_error(const quibsave *contexto) {
   if (contexto == nullptr) {
-    informa("(contexto) != NULL", __LINE__);
+    zundra_comprueba::informa("(contexto) != NULL", kUbicacion, __LINE__);
     return FALSO;
   }
   return contexto->error ? CIERTO : FALSO;
@@ -565,7 +605,7 @@ qb_logico quibsave_en_error(const quibsave *contexto) {
 
 void quibsave_marca_error(quibsave *contexto, const char *motivo) {
   if (contexto == nullptr) {
-    informa("(contexto) != NULL", __LINE__);
+    zundra_comprueba::informa("(contexto) != NULL", kUbicacion, __LINE__);
     return;
   }
   falla(contexto, __LINE__, "fundix: registro marcado con error: %s",

@@ -267,7 +267,7 @@ extern "C" {
 
 qb_logico fichsock_graba_a_socket(const fichmem *fm, uint32_t sock) {
   if (fm == nullptr) {
-    informa("(fm) != NULL", __LINE__);
+    zundra_comprueba::informa("(fm) != NULL", kUbicacion, __LINE__);
     return FALSO;
   }
   // A failed memory file holds no record: it stays off the wire (its
@@ -275,7 +275,9 @@ qb_logico fichsock_graba_a_socket(const fichmem *fm, uint32_t sock) {
   if (fichmem_fallido(fm)) return FALSO;
   uint32_t n = fichmem_longitud(fm);
   if (n > FICHSOCK_MAX_LONGITUD) {
-    informa("fundix: fichero de memoria mayor que FICHSOCK_MAX_LONGITUD: no se envia", __LINE__);
+    zundra_comprueba::informa(
+        "fundix: fichero de memoria mayor que FICHSOCK_MAX_LONGITUD: no se envia", kUbicacion,
+        __LINE__);
     return FALSO;
   }
   if (!winsock_listo()) return FALSO;
@@ -283,12 +285,13 @@ qb_logico fichsock_graba_a_socket(const fichmem *fm, uint32_t sock) {
   uint8_t cab[kCabeceraTrama];
   std::memcpy(cab, kMagiaTrama, 4);
   pon_le<uint32_t>(cab + 4, n);
+  // Known without a pass when fundix wrote or received the memory file.
   pon_le<uint32_t>(cab + 8, fichmem_calcula_crc32(fm));
   Socket s = static_cast<Socket>(sock);
   // Header and content leave in one call, so no small segment waits.
   Fin fin = envia(s, cab, kCabeceraTrama, datos, n);
   // A peer gone is ordinary; a limit that ran out is the caller's to hear.
-  if (fin == Fin::plazo) informa(kPlazoEnvio, __LINE__);
+  if (fin == Fin::plazo) zundra_comprueba::informa(kPlazoEnvio, kUbicacion, __LINE__);
   return fin == Fin::hecho ? CIERTO : FALSO;
 }
 
@@ -298,7 +301,7 @@ fichmem *fichsock_lee_fichmem_de_socket(uint32_t sock) {
   uint8_t cab[kCabeceraTrama];
   Fin fin = recibe_todo(s, cab, sizeof cab);
   if (fin != Fin::hecho) {
-    if (fin == Fin::plazo) informa(kPlazoRecepcion, __LINE__);
+    if (fin == Fin::plazo) zundra_comprueba::informa(kPlazoRecepcion, kUbicacion, __LINE__);
     return nullptr;
   }
   if (std::memcmp(cab, kMagiaTrama, 4) != 0) return nullptr;
@@ -320,7 +323,8 @@ fichmem *fichsock_lee_fichmem_de_socket(uint32_t sock) {
       d = fichmem_nousar_reserva(fm, cap);
       if (d == nullptr) {
         // Not an ordinary end of the stream: reported.
-        informa("fundix: sin memoria para recibir el fichero de memoria", __LINE__);
+        zundra_comprueba::informa("fundix: sin memoria para recibir el fichero de memoria",
+                                  kUbicacion, __LINE__);
         fin = Fin::fallo;
         break;
       }
@@ -328,11 +332,13 @@ fichmem *fichsock_lee_fichmem_de_socket(uint32_t sock) {
     // Pieces of at most kPieza, checksummed while they are in the cache.
     size_t pide = cap - recibidos < kPieza ? cap - recibidos : kPieza;
     size_t r = recibe_parte(s, d + recibidos, pide, &fin);
-    crc = quibio_crc32(crc, d + recibidos, static_cast<uint32_t>(r));
+    crc = zundra_crc32::calcula(crc, d + recibidos, r);
     recibidos += static_cast<uint32_t>(r);
   }
-  if (fin == Fin::plazo) informa(kPlazoRecepcion, __LINE__);
-  if (fin != Fin::hecho || crc != esperado || !fichmem_nousar_fija_longitud(fm, n)) {
+  if (fin == Fin::plazo) zundra_comprueba::informa(kPlazoRecepcion, kUbicacion, __LINE__);
+  // The memory file keeps the CRC found, so that its reader need not fold
+  // the bytes again.
+  if (fin != Fin::hecho || crc != esperado || !fichmem_nousar_fija_longitud_crc32(fm, n, crc)) {
     fichmem_destruye(&fm);
     return nullptr;
   }

@@ -16,6 +16,10 @@ struct fichmem {
   uint32_t longitud = 0;     // bytes held
   uint32_t capacidad = 0;    // bytes reserved at datos
   bool fallido = false;      // holds no record: the write that made it failed
+  // The CRC-32 of the content, when its writer gave it: any change made
+  // through quibio forgets it.
+  bool crc_conocido = false;
+  uint32_t crc = 0;
 };
 
 namespace {
@@ -85,6 +89,7 @@ qb_logico fichmem_escribe(fichmem *fm, const void *datos, uint32_t num) {
   if (!ZUNDRA_NO_NULO(kUbicacion, datos)) return FALSO;
   if (num > UINT32_MAX - fm->longitud) return FALSO;  // the length would not fit
   if (!reserva(fm, fm->longitud + num)) return FALSO;
+  fm->crc_conocido = false;
   std::memcpy(fm->datos + fm->longitud, datos, num);
   fm->longitud += num;
   return CIERTO;
@@ -120,12 +125,14 @@ qb_logico fichmem_sonIguales(const fichmem *a, const fichmem *b) {
   if (a->fallido || b->fallido) return FALSO;
   if (a->longitud != b->longitud) return FALSO;
   if (a->longitud == 0 || a == b) return CIERTO;
+  if (a->crc_conocido && b->crc_conocido && a->crc != b->crc) return FALSO;
   return std::memcmp(a->datos, b->datos, a->longitud) == 0 ? CIERTO : FALSO;
 }
 
 uint32_t fichmem_calcula_crc32(const fichmem *fm) {
   if (!ZUNDRA_NO_NULO(kUbicacion, fm)) return 0;
-  return quibio::crc32::calcula(0, fm->datos != nullptr ? fm->datos : kVacio, fm->longitud);
+  if (fm->crc_conocido) return fm->crc;
+  return zundra_crc32::calcula(0, fm->datos != nullptr ? fm->datos : kVacio, fm->longitud);
 }
 
 uint32_t quibio_crc32(uint32_t crc, const void *datos, uint32_t num) {
@@ -134,13 +141,15 @@ uint32_t quibio_crc32(uint32_t crc, const void *datos, uint32_t num) {
     if (num > 0) ZUNDRA_NO_NULO(kUbicacion, datos);
     return 0;
   }
-  return quibio::crc32::calcula(crc, datos, num);
+  return zundra_crc32::calcula(crc, datos, num);
 }
 
 uint8_t *fichmem_nousar_reserva(fichmem *fm, uint32_t capacidad) {
   if (!ZUNDRA_NO_NULO(kUbicacion, fm)) return nullptr;
   if (fm == &fallido_comun) return nullptr;
   if (!ZUNDRA_COMPRUEBA(kUbicacion, capacidad > 0)) return nullptr;
+  // The caller may now write into the storage.
+  fm->crc_conocido = false;
   if (capacidad <= fm->capacidad) return fm->datos;
   if (quibio::debe_fallar(quibio::Operacion::reserva)) return nullptr;
   void *p = std::realloc(fm->datos, capacidad);
@@ -155,6 +164,14 @@ qb_logico fichmem_nousar_fija_longitud(fichmem *fm, uint32_t longitud) {
   if (!ZUNDRA_COMPRUEBA_TEXTO(kUbicacion, longitud <= fm->capacidad, "longitud <= capacidad"))
     return FALSO;
   fm->longitud = longitud;
+  fm->crc_conocido = false;
+  return CIERTO;
+}
+
+qb_logico fichmem_nousar_fija_longitud_crc32(fichmem *fm, uint32_t longitud, uint32_t crc) {
+  if (!fichmem_nousar_fija_longitud(fm, longitud)) return FALSO;
+  fm->crc_conocido = true;
+  fm->crc = crc;
   return CIERTO;
 }
 

@@ -22,24 +22,33 @@ struct Lectura {
   bool ultimo_vacio = false;  // the last field read as NULL / 0
 };
 
-Lectura lee_bytes(const std::string &bytes, bool texto, bool al_final = true) {
+// Reads the record in fm; *nada, when given, says whether every value
+// read was zero or NULL (no value reached the record).
+Lectura lee_fichmem(const fichmem *fm, bool texto, bool al_final = true, bool *nada = nullptr) {
   Lectura l;
-  Vivos antes = vivos();
-  {
-    CapturaInformes informes;
-    fichmem *fm = fichmem_de(bytes);
-    Registro r;
-    r.leido = true;
-    quibsave *c =
-        texto ? quibsave_fichmem_texto_para_lectura(fm) : quibsave_fichmem_para_lectura(fm);
-    registra(c, r);
-    l.en_error = quibsave_en_error(c) != 0;
-    l.ultimo_vacio = r.enteros == nullptr && r.num_enteros == 0;
-    l.cierre = (al_final ? quibsave_cierra_fichmem_para_lectura_al_final(&c)
-                         : quibsave_cierra_fichmem_para_lectura(&c)) != 0;
-    fichmem_destruye(&fm);
-    l.informes = informes.informes();
+  CapturaInformes informes;
+  Registro r;
+  r.leido = true;
+  quibsave *c = texto ? quibsave_fichmem_texto_para_lectura(fm) : quibsave_fichmem_para_lectura(fm);
+  registra(c, r);
+  l.en_error = quibsave_en_error(c) != 0;
+  l.ultimo_vacio = r.enteros == nullptr && r.num_enteros == 0;
+  l.cierre = (al_final ? quibsave_cierra_fichmem_para_lectura_al_final(&c)
+                       : quibsave_cierra_fichmem_para_lectura(&c)) != 0;
+  l.informes = informes.informes();
+  if (nada != nullptr) {
+    *nada = (r.i8 | r.i16 | r.i32 | r.i64 | r.u8 | r.u16 | r.u32 | r.u64 | r.logico) == 0 &&
+            bits(r.real) == 0 && r.cadena == nullptr && r.ancha == nullptr && r.bloque == nullptr &&
+            r.puntos.empty() && r.reales == nullptr && r.enteros == nullptr;
   }
+  return l;
+}
+
+Lectura lee_bytes(const std::string &bytes, bool texto, bool al_final = true) {
+  Vivos antes = vivos();
+  fichmem *fm = fichmem_de(bytes);
+  Lectura l = lee_fichmem(fm, texto, al_final);
+  fichmem_destruye(&fm);
   EXPECT_EQ(describe(antes), describe(vivos()));
   return l;
 }
@@ -192,6 +201,107 @@ TEST(ErroresBinario, TodoCorteYTodoBitCambiadoSeDetectan) {
     std::string b = bueno;
     b[bit / 8] ^= static_cast<char>(1 << (bit % 8));
     espera_error(lee_bytes(b, false));
+  }
+}
+
+// A memory file written here knows its CRC, and its reader trusts it
+// instead of reading the record again; a change made after, in any way
+// quibio allows, is seen: the record is refused before any value is read.
+TEST(ErroresBinario, UnFicheroDeMemoriaCambiadoTrasSuCrcSeRechaza) {
+  struct Caso {
+    const char *que;
+    std::function<void(fichmem *)> cambia;
+  } casos[] = {
+      {"la suma de la cabecera, en su memoria",
+       [](fichmem *fm) { fichmem_nousar_reserva(fm, fichmem_longitud(fm))[12] ^= 0x01; }},
+      {"un campo, en su memoria",
+       [](fichmem *fm) { fichmem_nousar_reserva(fm, fichmem_longitud(fm))[20] ^= 0x40; }},
+      {"el ultimo byte, y su longitud fijada otra vez",
+       [](fichmem *fm) {
+         uint32_t n = fichmem_longitud(fm);
+         fichmem_nousar_reserva(fm, n)[n - 1] ^= 0x80;
+         fichmem_nousar_fija_longitud(fm, n);
+       }},
+      {"un campo, tras crecer con fichmem_escribe",
+       [](fichmem *fm) {
+         uint32_t n = fichmem_longitud(fm);
+         fichmem_escribe(fm, "x", 1);
+         fichmem_nousar_reserva(fm, n + 1)[n - 2] ^= 0x02;
+         fichmem_nousar_fija_longitud(fm, n);
+       }},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.que);
+    Vivos antes = vivos();
+    Ejemplo e;
+    fichmem *fm = escribe(e.r);
+    c.cambia(fm);
+    bool nada = false;
+    Lectura l = lee_fichmem(fm, false, true, &nada);
+    espera_error(l, {"suma de control erronea"});
+    EXPECT_TRUE(nada);
+    fichmem_destruye(&fm);
+    EXPECT_EQ(describe(antes), describe(vivos()));
+  }
+}
+
+// The checksum put together from the fields' CRC as they were written is
+// the one of the bytes, whatever mixes of small and bulk fields the record
+// holds, and so is the memory file's CRC.
+TEST(SumasDeControl, LaDeCadaRegistroEsLaDeSusBytes) {
+  static std::vector<double> serie(1000);
+  static std::vector<int32_t> enteros(3000);
+  static std::string largo(300, 'q'), bloque(5000, '\x7f');
+  static std::u16string ancho(200, u'\u00e9');
+  for (size_t i = 0; i < serie.size(); ++i) serie[i] = 0.5 * static_cast<double>(i);
+  for (size_t i = 0; i < enteros.size(); ++i) enteros[i] = static_cast<int32_t>(i * 2654435761u);
+  struct Caso {
+    const char *que;
+    void (*campos)(quibsave *);
+  } casos[] = {
+      {"sin campos", [](quibsave *) {}},
+      {"solo campos pequenyos, varios bloques",
+       [](quibsave *c) {
+         for (int32_t i = 0; i < 300; ++i) quibsave_int32(c, "entero", &i);
+       }},
+      {"pequenyos, una serie y pequenyos",
+       [](quibsave *c) {
+         for (int32_t i = 0; i < 10; ++i) quibsave_int32(c, "entero", &i);
+         double *p = serie.data();
+         uint32_t n = static_cast<uint32_t>(serie.size());
+         quibsave_array_double(c, "serie", &p, &n);
+         for (int32_t i = 0; i < 100; ++i) quibsave_int32(c, "despues", &i);
+       }},
+      {"cadenas, bloques y series grandes seguidos",
+       [](quibsave *c) {
+         char *s = largo.data();
+         quibsave_cadena(c, "cadena", &s);
+         qb_wchar *w = reinterpret_cast<qb_wchar *>(ancho.data());
+         quibsave_cadena_u(c, "ancha", &w);
+         void *b = bloque.data();
+         uint32_t nb = static_cast<uint32_t>(bloque.size());
+         quibsave_bytes(c, "bloque", &b, &nb);
+         int32_t *e = enteros.data();
+         uint32_t ne = static_cast<uint32_t>(enteros.size());
+         quibsave_array_int32(c, "enteros", &e, &ne);
+         uint32_t dos = 2;
+         quibsave_secuencia(c, "seq", &dos);
+         for (int k = 0; k < 2; ++k) quibsave_array_int32(c, "e", &e, &ne);
+         quibsave_fin_secuencia(c);
+       }},
+  };
+  for (const Caso &k : casos) {
+    SCOPED_TRACE(k.que);
+    quibsave *c = quibsave_fichmem_para_escritura();
+    k.campos(c);
+    fichmem *fm = quibsave_cierra_fichmem_para_escritura(&c);
+    std::string b = contenido(fm);
+    std::string recalculado = b;
+    recalcula_crc(recalculado);
+    EXPECT_EQ(recalculado, b);
+    EXPECT_EQ(quibio_crc32(0, b.data(), static_cast<uint32_t>(b.size())),
+              fichmem_calcula_crc32(fm));
+    fichmem_destruye(&fm);
   }
 }
 

@@ -68,6 +68,42 @@ TEST(Tramas, UnaTramaEsLaDocumentada) {
   EXPECT_EQ(std::string("QBFM\x09\0\0\0\x26\x39\xf4\xcb", 12) + "123456789", recibido);
 }
 
+// A record written here travels with the CRC of its bytes (known from its
+// writing, not read again), and one damaged before it was framed arrives
+// whole but is refused by its reader.
+TEST(Tramas, UnRegistroViajaConLaSumaDeSusBytes) {
+  Ejemplo e;
+  fichmem *fm = escribe(e.r);
+  const std::string registro = contenido(fm);
+  {
+    Conexion k = conecta();
+    EXPECT_TRUE(fichsock_graba_a_socket(fm, k.sb()));
+    cierra_socket(k.b);
+    EXPECT_EQ(trama(registro), lee_hasta_el_cierre(k.a));
+    cierra_socket(k.a);
+  }
+  fichmem_destruye(&fm);
+  std::string danyado = registro;
+  danyado[registro.size() / 2] ^= 0x10;
+  CapturaInformes informes;
+  Conexion k = conecta();
+  envia_crudo(k.b, trama(danyado));
+  cierra_socket(k.b);
+  fm = fichsock_lee_fichmem_de_socket(k.sa());
+  cierra_socket(k.a);
+  ASSERT_NE(nullptr, fm);
+  EXPECT_EQ(danyado, contenido(fm));
+  Registro r;
+  r.leido = true;
+  quibsave *c = quibsave_fichmem_para_lectura(fm);
+  registra(c, r);
+  EXPECT_FALSE(quibsave_cierra_fichmem_para_lectura(&c));
+  EXPECT_EQ(nullptr, r.cadena);
+  fichmem_destruye(&fm);
+  ASSERT_EQ(1u, informes.cuantos());
+  EXPECT_NE(std::string::npos, informes.expresiones()[0].find("suma de control erronea"));
+}
+
 TEST(Tramas, UnaCorrienteMalaDaNuloSinInforme) {
   const std::string bueno = trama("contenido");
   std::string crc_malo = bueno;

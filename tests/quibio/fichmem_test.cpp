@@ -78,6 +78,63 @@ TEST(QuibioFichmem, SonIguales) {
   }
 }
 
+// A CRC given with the length is what fichmem_calcula_crc32 gives (a
+// made-up one shows that it is not recomputed) until the content may have
+// changed through quibio; from then on the content's own.
+TEST(QuibioFichmem, ElCrcDadoSeOlvidaAlCambiar) {
+  const std::string base = "contenido de un registro";
+  const uint32_t n = static_cast<uint32_t>(base.size());
+  const uint32_t dado = quibio_crc32(0, base.data(), n) ^ 0x5A5A5A5Au;
+  struct Caso {
+    const char *que;
+    std::function<void(fichmem *)> cambia;
+  } casos[] = {
+      {"escribe", [](fichmem *fm) { fichmem_escribe(fm, "x", 1); }},
+      {"reserva y escribe en su memoria",
+       [](fichmem *fm) { fichmem_nousar_reserva(fm, fichmem_longitud(fm))[0] ^= 1; }},
+      {"fija la longitud", [n](fichmem *fm) { fichmem_nousar_fija_longitud(fm, n - 1); }},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.que);
+    fichmem *fm = fichmem_crea();
+    std::memcpy(fichmem_nousar_reserva(fm, n), base.data(), n);
+    ASSERT_EQ(1, fichmem_nousar_fija_longitud_crc32(fm, n, dado));
+    EXPECT_EQ(dado, fichmem_calcula_crc32(fm));
+    c.cambia(fm);
+    std::string ahora = contenido(fm);
+    EXPECT_EQ(quibio_crc32(0, ahora.data(), static_cast<uint32_t>(ahora.size())),
+              fichmem_calcula_crc32(fm));
+    fichmem_destruye(&fm);
+  }
+  // Past the room it is refused like fichmem_nousar_fija_longitud, and
+  // the memory file stays as it was.
+  prueba::CapturaInformes informes;
+  fichmem *fm = de_texto(base);
+  EXPECT_EQ(0, fichmem_nousar_fija_longitud_crc32(fm, 1u << 20, dado));
+  EXPECT_EQ(base, contenido(fm));
+  EXPECT_EQ(quibio_crc32(0, base.data(), n), fichmem_calcula_crc32(fm));
+  EXPECT_EQ(1u, informes.cuantos());
+  fichmem_destruye(&fm);
+}
+
+// Memory files whose CRCs are known compare as ever: equal contents equal,
+// different ones different.
+TEST(QuibioFichmem, SonIgualesConCrcConocido) {
+  auto con_crc = [](const std::string &s) {
+    fichmem *fm = de_texto(s);
+    fichmem_nousar_fija_longitud_crc32(fm, fichmem_longitud(fm),
+                                       quibio_crc32(0, s.data(), static_cast<uint32_t>(s.size())));
+    return fm;
+  };
+  fichmem *a = con_crc("abcdef"), *b = con_crc("abcdef"), *c = con_crc("abcdeg");
+  fichmem *d = de_texto("abcdeg");
+  EXPECT_EQ(1, fichmem_sonIguales(a, b));
+  EXPECT_EQ(0, fichmem_sonIguales(a, c));
+  EXPECT_EQ(1, fichmem_sonIguales(c, d));
+  EXPECT_EQ(0, fichmem_sonIguales(d, a));
+  for (fichmem *fm : {a, b, c, d}) fichmem_destruye(&fm);
+}
+
 TEST(QuibioFichmem, ReservaFallidaDejaElContenido) {
   const uint32_t antes = fichmem_num_vivos();
   fichmem *fm = de_texto("0123456789");  // growth 1 (capacity 256)

@@ -161,19 +161,27 @@ void BM_memcmp(benchmark::State &estado) {
   bytes_por_vuelta(estado);
 }
 
-// The console report, keeping each run's bytes per second by name.
+// The console report, keeping each run's bytes per second by name; with
+// repetitions, the table takes the median of them.
 class Informe : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run> &runs) override {
     for (const Run &r : runs) {
       auto c = r.counters.find("bytes_per_second");
       if (r.run_type == Run::RT_Iteration && !r.error_occurred && c != r.counters.end()) {
-        velocidad[r.benchmark_name()] = c->second.value;
+        velocidades[r.run_name.str()].push_back(c->second.value);
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> velocidad;
+  double velocidad(const std::string &nombre) const {
+    auto v = velocidades.find(nombre);
+    if (v == velocidades.end()) return 0;
+    std::vector<double> x = v->second;
+    std::sort(x.begin(), x.end());
+    return x[x.size() / 2];
+  }
+  std::map<std::string, std::vector<double>> velocidades;
 };
 
 std::string nombre_via(size_t i) {
@@ -182,8 +190,7 @@ std::string nombre_via(size_t i) {
 
 void imprime_cocientes(const Informe &informe) {
   auto de = [&](const std::string &nombre, int64_t tam) {
-    auto v = informe.velocidad.find(nombre + "/" + std::to_string(tam));
-    return v == informe.velocidad.end() ? 0.0 : v->second;
+    return informe.velocidad(nombre + "/" + std::to_string(tam));
   };
   auto cociente = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
   std::printf("\nspeed over each reference (higher is better; 0 where a row did not run)\n");

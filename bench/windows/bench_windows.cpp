@@ -1,6 +1,7 @@
 // The Windows benchmark rows, run under wine: the CRC-32 of 4 KiB, 1 MiB and
-// 64 MiB (fichmem_calcula_crc32) beside a slicing-by-8 CRC-32 written here
-// and memcmp of 64 MiB, and the record operations of registro_comun.h
+// 64 MiB (fichmem_calcula_crc32, and each path on its own) beside a
+// slicing-by-8 CRC-32 written here and one core's read rate, and the record
+// operations of registro_comun.h
 // (the checksum's reference is the same slicing-by-8).  zlib and
 // libdeflate are not available for this toolchain, hence the local
 // reference.  Google Benchmark is not either: each operation is timed with
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "crc32_vias.h"
 #include "registro_comun.h"
 #include "versiones.h"
 
@@ -57,6 +59,13 @@ uint32_t crc_por_tablas(const void *datos, size_t num) {
   }
   for (; num > 0; --num, ++p) c = (c >> 8) ^ t[0][(c ^ *p) & 0xFF];
   return ~c;
+}
+
+// The pointer given, unknown to the optimiser (and the bytes behind it
+// possibly changed), on each call.
+const uint8_t *opaco(const uint8_t *p) {
+  __asm__ volatile("" : "+r"(p) : : "memory");
+  return p;
 }
 
 // ---- timing ------------------------------------------------------------------
@@ -157,7 +166,11 @@ int main(int argc, char **argv) {
     rs.push_back(std::move(r));
   };
 
-  // CRC-32 and memcmp.
+  // CRC-32: ours through the library and each path on its own, the local
+  // slicing-by-8, and one core's read rate over the same buffer (a sum of
+  // its words, memcmp against itself) beside memcmp of two buffers.  Each
+  // call goes through opaco(), so that no call is hoisted out of the
+  // timing loop as a pure function of unchanged bytes.
   for (const uint32_t n : {4096u, 1u << 20, 64u << 20}) {
     std::vector<uint8_t> datos(n);
     uint32_t x = 2463534242u;
@@ -169,18 +182,43 @@ int main(int argc, char **argv) {
     }
     fichmem *fm = fichmem_crea_de_bytes(datos.data(), n);
     fichmem *prueba = fichmem_crea_de_bytes("123456789", 9);
+    const uint32_t crc = crc_por_tablas(datos.data(), n);
     const bool bien = fm != nullptr && fichmem_calcula_crc32(prueba) == 0xCBF43926u &&
-                      fichmem_calcula_crc32(fm) == crc_por_tablas(datos.data(), n);
+                      fichmem_calcula_crc32(fm) == crc;
     fichmem_destruye(&prueba);
     const std::string sufijo = "/" + std::to_string(n);
     apunta("BM_crc32_nuestro" + sufijo, n, bien ? nullptr : "not the standard CRC-32",
            [&] { return static_cast<size_t>(fichmem_calcula_crc32(fm)); });
+    for (size_t i = 0; i < zundra_crc32::kNumVias; ++i) {
+      const zundra_crc32::Via &via = *zundra_crc32::kVias[i];
+      const char *fallo = !via.hay() ? "this processor lacks what the path needs"
+                          : ~via.calcula(~0u, datos.data(), n) != crc ? "not the standard CRC-32"
+                                                                      : nullptr;
+      apunta(std::string("BM_crc32_nuestro_") + via.nombre + sufijo, n, fallo,
+             [&] { return static_cast<size_t>(~via.calcula(~0u, opaco(datos.data()), n)); });
+    }
     apunta("BM_crc32_slicing8" + sufijo, n, nullptr,
-           [&] { return static_cast<size_t>(crc_por_tablas(datos.data(), n)); });
+           [&] { return static_cast<size_t>(crc_por_tablas(opaco(datos.data()), n)); });
+    apunta("BM_lectura_suma64" + sufijo, n, nullptr, [&] {
+      const uint8_t *p = opaco(datos.data());
+      uint64_t s[4] = {0, 0, 0, 0};
+      for (size_t i = 0; i + 32 <= n; i += 32) {
+        for (int j = 0; j < 4; ++j) {
+          uint64_t w;
+          std::memcpy(&w, p + i + 8 * j, 8);
+          s[j] += w;
+        }
+      }
+      return static_cast<size_t>(s[0] + s[1] + s[2] + s[3]);
+    });
+    apunta("BM_lectura_memcmp" + sufijo, n, nullptr, [&] {
+      return static_cast<size_t>(std::memcmp(opaco(datos.data()), opaco(datos.data()), n));
+    });
     if (n == (64u << 20)) {
       std::vector<uint8_t> copia = datos;
-      apunta("BM_memcmp" + sufijo, n, nullptr,
-             [&] { return static_cast<size_t>(std::memcmp(datos.data(), copia.data(), n) == 0); });
+      apunta("BM_memcmp" + sufijo, n, nullptr, [&] {
+        return static_cast<size_t>(std::memcmp(opaco(datos.data()), opaco(copia.data()), n) == 0);
+      });
     }
     fichmem_destruye(&fm);
   }

@@ -97,7 +97,7 @@ struct Vector {
   // The constant that carries every lane D bits forward.
   template <unsigned D>
   static ZUNDRA_CRC_EN_LINEA T constante() {
-    T k;
+    T k{};
     for (size_t i = 0; i < 2 * kCarriles; i += 2) {
       k[i] = Pliegue<D>::bajo;
       k[i + 1] = Pliegue<D>::alto;
@@ -257,8 +257,9 @@ ZUNDRA_CRC_EN_LINEA uint32_t pliega(uint32_t estado, uint8_t *d, const uint8_t *
   return termina<kCopia>(V::a_128(y), d, p, n);
 }
 
-// Vectors in flight: 16 registers on x86-64, 8 on i386 (where the widest
-// loop keeps four accumulators, the constant and two products).
+// Vectors in flight: x86-64 has 16 vector registers (32 with AVX-512),
+// i386 8 (where the widest loop keeps four accumulators, the constant and
+// two products).
 constexpr int kEnVuelo = sizeof(void *) == 8 ? 8 : 4;
 
 template <class V>

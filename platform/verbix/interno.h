@@ -199,6 +199,66 @@ inline char *escribe_literal(const unsigned char *t, size_t n, char *out) {
   return out;
 }
 
+// The bits of the bytes of v that are not plain.
+#if defined(__SSE2__)
+inline unsigned no_llanos_16(__m128i v) {
+  const __m128i m = _mm_or_si128(
+      _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F))),
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
+                                _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+                   _mm_cmpeq_epi8(v, _mm_set1_epi8('?'))));
+  return static_cast<unsigned>(_mm_movemask_epi8(m));
+}
+#endif
+
+// escribe_literal for a writer with room to spare: out has room for the
+// longest literal of n bytes (4 n + 2) and 16 bytes more.  Blocks of 16
+// bytes are copied whole and the pointer moved past their plain prefix,
+// and each escape is stored as its four bytes, so that a run or an escape
+// costs a few instructions.  The bytes past t[n] that a block reads are
+// never used, and a block is read only where it stays within the page of
+// its first byte, which is one of the text's (t[n] is its NUL), so that no
+// read can fault; the sanitizer is told they are read on purpose.
+#if defined(__clang__) || defined(__GNUC__)
+__attribute__((no_sanitize_address))
+#endif
+inline char *
+escribe_literal_holgado(const unsigned char *t, size_t n, char *out) {
+  *out++ = '"';
+  bool tras_interrogacion = false;
+  size_t i = 0;
+  while (i < n) {
+#if defined(__SSE2__)
+    if ((reinterpret_cast<uintptr_t>(t + i) & 4095) <= 4096 - 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(out), v);
+      unsigned m = no_llanos_16(v);
+      if (n - i < 16) m |= ~0u << (n - i);
+      const size_t k = static_cast<size_t>(__builtin_ctz(m | 0x10000u));
+      out += k;
+      i += k;
+      if (k == 16 || i == n) {
+        tras_interrogacion = false;
+        continue;
+      }
+      if (k > 0) tras_interrogacion = false;
+    }
+#endif
+    const unsigned char c = t[i++];
+    if (c == '?' && tras_interrogacion) {
+      out[0] = '\\', out[1] = '?';
+      out += 2;
+    } else {
+      const Escape &x = kEscapes.e[c];
+      std::memcpy(out, x.texto, 4);
+      out += x.longitud;
+    }
+    tras_interrogacion = c == '?';
+  }
+  *out++ = '"';
+  return out;
+}
+
 // Wide text as code points, by the siblings' codec: a surrogate pair is
 // one point, a lone surrogate (which no universal character name may
 // name) is U+FFFD.  Gives the point that starts at w[*i], *i moved to its

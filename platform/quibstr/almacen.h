@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "comprueba.h"
 #include "qbtipos.h"
@@ -44,6 +45,65 @@ struct Cabecera {
 };
 static_assert(sizeof(Cabecera) == 16, "the text starts 16 bytes into the block");
 
+// The count of live strings of one kind.  Each thread counts in a slot of
+// its own with plain atomic loads and stores, since a locked increment and
+// decrement per string cost as much as the rest of making and releasing a
+// short one; the count is the sum of the slots.  A slot outlives its thread
+// (what it counted stays in the sum): each thread that ever made or
+// released a string keeps one slot of 16 bytes, reachable from the list.
+template <typename T>
+class Vivas {
+ public:
+  void suma(int64_t d) {
+    Ranura *r = propia();
+    if (r != nullptr) {
+      r->n.store(r->n.load(std::memory_order_relaxed) + d, std::memory_order_relaxed);
+    } else {
+      comun_.fetch_add(d, std::memory_order_relaxed);
+    }
+  }
+
+  uint32_t total() const {
+    int64_t t = comun_.load(std::memory_order_relaxed);
+    for (Ranura *r = lista_.load(std::memory_order_acquire); r != nullptr; r = r->siguiente) {
+      t += r->n.load(std::memory_order_relaxed);
+    }
+    return static_cast<uint32_t>(t);
+  }
+
+ private:
+  struct Ranura {
+    std::atomic<int64_t> n{0};
+    Ranura *siguiente = nullptr;
+  };
+
+  // This thread's slot, made on first use; NULL when memory is short (the
+  // shared counter then counts for it).
+  Ranura *propia() {
+#if defined(__ELF__)
+    // The library is loaded with the program (or into the static TLS that
+    // the loader keeps spare), so the slot is found without a call.
+    static thread_local Ranura *r __attribute__((tls_model("initial-exec"))) = nullptr;
+#else
+    static thread_local Ranura *r = nullptr;
+#endif
+    if (r == nullptr) {
+      void *m = std::malloc(sizeof(Ranura));
+      if (m == nullptr) return nullptr;
+      Ranura *nueva = new (m) Ranura();
+      nueva->siguiente = lista_.load(std::memory_order_relaxed);
+      while (!lista_.compare_exchange_weak(nueva->siguiente, nueva, std::memory_order_release,
+                                           std::memory_order_relaxed)) {
+      }
+      r = nueva;
+    }
+    return r;
+  }
+
+  std::atomic<Ranura *> lista_{nullptr};
+  std::atomic<int64_t> comun_{0};
+};
+
 // The traits of one kind of owned string: its unit, tag and live count.
 template <typename T>
 struct Clase;
@@ -51,13 +111,13 @@ struct Clase;
 template <>
 struct Clase<char> {
   static constexpr uint32_t kMagia = kMagiaEstrecha;
-  static inline std::atomic<uint32_t> vivas{0};
+  static inline Vivas<char> vivas;
 };
 
 template <>
 struct Clase<qb_wchar> {
   static constexpr uint32_t kMagia = kMagiaAncha;
-  static inline std::atomic<uint32_t> vivas{0};
+  static inline Vivas<qb_wchar> vivas;
 };
 
 template <typename T>
@@ -153,7 +213,7 @@ inline T *crea(const T *texto, uint32_t n, uint32_t capacidad) {
   if (n > 0) std::memcpy(s, texto, n * sizeof(T));
   s[n] = 0;
   cabecera(s)->longitud = n;
-  Clase<T>::vivas.fetch_add(1, std::memory_order_relaxed);
+  Clase<T>::vivas.suma(1);
   return s;
 }
 
@@ -256,7 +316,7 @@ inline void destruye(T **variable, const char *ubicacion, int linea) {
     return;
   }
   libera_bloque(s);
-  Clase<T>::vivas.fetch_sub(1, std::memory_order_relaxed);
+  Clase<T>::vivas.suma(-1);
   *variable = nullptr;
 }
 

@@ -443,7 +443,7 @@ void quibstr_destruye_opcional(char **cadena) {
 }
 
 uint32_t quibstr_num_cadenas_vivas(void) {
-  return Clase<char>::vivas.load(std::memory_order_relaxed);
+  return Clase<char>::vivas.total();
 }
 
 }  // extern "C"

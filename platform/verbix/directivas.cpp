@@ -241,8 +241,11 @@ void utilagco_escribe_macro_dll(ctxt_escritor *h, const char *proyecto,
 
 void utilagco_escribe_define_unsigned_long(ctxt_escritor *h, const char *nombre, uint32_t valor,
                                            ctxt_func_escribe linea, ctxt_func_escribe en_linea) {
-  escribe_define(h, nombre, false, linea, en_linea,
-                 [valor] { return " " + std::to_string(valor) + "UL"; });
+  escribe_define(h, nombre, false, linea, en_linea, [valor] {
+    std::string resto = " ";  // appended: gcc 12 misjudges " " + string at -O3
+    resto += std::to_string(valor);
+    return resto + "UL";
+  });
 }
 
 void utilagco_escribe_define_macro_mayusculas(ctxt_escritor *h, const char *nombre,

@@ -211,40 +211,49 @@ inline unsigned no_llanos_16(__m128i v) {
 }
 #endif
 
-// escribe_literal for a writer with room to spare: out has room for the
-// longest literal of n bytes (4 n + 2) and 16 bytes more.  Blocks of 16
-// bytes are copied whole and the pointer moved past their plain prefix,
-// and each escape is stored as its four bytes, so that a run or an escape
-// costs a few instructions.  The bytes past t[n] that a block reads are
-// never used, and a block is read only where it stays within the page of
-// its first byte, which is one of the text's (t[n] is its NUL), so that no
-// read can fault; the sanitizer is told they are read on purpose.
+// escribe_literal for a short NUL-terminated text, measured as it is
+// escaped: when t has at most limite bytes, writes its narrow literal at
+// out and returns the end of what it wrote; else returns NULL, out then
+// holding rubbish.  out has room for the longest literal of limite bytes
+// (4 limite + 2) and 16 bytes more.  Blocks of 16 bytes are copied whole
+// and the pointer moved past their plain prefix, and each escape is stored
+// as its four bytes, so that a run or an escape costs a few instructions.
+// A block is read only where it stays within the page of its first byte,
+// which is one of the text's, so that the bytes it reads past the NUL can
+// never fault (they are not used); the sanitizer is told they are read on
+// purpose.
 #if defined(__clang__) || defined(__GNUC__)
 __attribute__((no_sanitize_address))
 #endif
 inline char *
-escribe_literal_holgado(const unsigned char *t, size_t n, char *out) {
+escribe_literal_corto(const unsigned char *t, size_t limite, char *out) {
   *out++ = '"';
   bool tras_interrogacion = false;
   size_t i = 0;
-  while (i < n) {
+  for (;;) {
 #if defined(__SSE2__)
     if ((reinterpret_cast<uintptr_t>(t + i) & 4095) <= 4096 - 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i));
       _mm_storeu_si128(reinterpret_cast<__m128i *>(out), v);
-      unsigned m = no_llanos_16(v);
-      if (n - i < 16) m |= ~0u << (n - i);
-      const size_t k = static_cast<size_t>(__builtin_ctz(m | 0x10000u));
-      out += k;
-      i += k;
-      if (k == 16 || i == n) {
+      const unsigned m = no_llanos_16(v);  // the NUL is not plain either
+      // A whole plain block moves on by a constant, so that the next load
+      // does not wait for this block's test.
+      if (m == 0) {
+        out += 16;
+        i += 16;
         tras_interrogacion = false;
+        if (i > limite) return nullptr;
         continue;
       }
+      const size_t k = static_cast<size_t>(__builtin_ctz(m));
+      out += k;
+      i += k;
       if (k > 0) tras_interrogacion = false;
     }
 #endif
+    if (i > limite) return nullptr;
     const unsigned char c = t[i++];
+    if (c == '\0') break;
     if (c == '?' && tras_interrogacion) {
       out[0] = '\\', out[1] = '?';
       out += 2;

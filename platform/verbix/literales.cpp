@@ -46,15 +46,14 @@ constexpr size_t kCorto = 256;
 char *literal_estrecho(const char *texto) {
   if (!ZUNDRA_NO_NULO(kUbicacion, texto)) texto = "";
   const auto *t = reinterpret_cast<const unsigned char *>(texto);
-  const size_t n = std::strlen(texto);
-  // A short text is escaped once, into a block that holds its longest
-  // literal (every byte a four-byte escape), and copied; a longer one is
-  // measured first and escaped straight into the result.
-  if (n <= kCorto) {
-    char bloque[4 * kCorto + 2 + 16];
-    return copia(bloque,
-                 static_cast<size_t>(verbix::escribe_literal_holgado(t, n, bloque) - bloque));
+  // A short text is measured as it is escaped, into a block that holds
+  // its longest literal (every byte a four-byte escape), and copied; a
+  // longer one is measured first and escaped straight into the result.
+  char bloque[4 * kCorto + 2 + 16];
+  if (const char *fin = verbix::escribe_literal_corto(t, kCorto, bloque)) {
+    return copia(bloque, static_cast<size_t>(fin - bloque));
   }
+  const size_t n = std::strlen(texto);
   return construye(verbix::longitud_literal(t, n),
                    [&](char *out) { return verbix::escribe_literal(t, n, out); });
 }

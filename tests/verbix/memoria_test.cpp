@@ -116,6 +116,12 @@ void *operator new[](std::size_t n) {
   if (void *p = reserva(n)) return p;
   throw std::bad_alloc();
 }
+void *operator new(std::size_t n, const std::nothrow_t &) noexcept {
+  return reserva(n);
+}
+void *operator new[](std::size_t n, const std::nothrow_t &) noexcept {
+  return reserva(n);
+}
 // Kept out of line, so that the compiler never sees free() meet a pointer
 // from a new-expression.
 __attribute__((noinline)) void operator delete(void *p) noexcept {

@@ -187,7 +187,7 @@ const char *busca(const char *p, const char *fin, const char *sep, size_t ls) {
     const char *q =
         static_cast<const char *>(std::memchr(p, sep[0], static_cast<size_t>(fin - p) - ls + 1));
     if (q == nullptr) return nullptr;
-    if (std::memcmp(q + 1, sep + 1, ls - 1) == 0) return q;
+    if (ls == 1 || std::memcmp(q + 1, sep + 1, ls - 1) == 0) return q;
     p = q + 1;
   }
   return nullptr;

@@ -211,17 +211,22 @@ inline unsigned no_llanos_16(__m128i v) {
 }
 #endif
 
+// Room that escribe_literal_corto needs past the longest literal of its
+// limit: it may write the escapes of a whole block of 16 bytes past it.
+inline constexpr size_t kHolguraCorto = 64;
+
 // escribe_literal for a short NUL-terminated text, measured as it is
 // escaped: when t has at most limite bytes, writes its narrow literal at
 // out and returns the end of what it wrote; else returns NULL, out then
 // holding rubbish.  out has room for the longest literal of limite bytes
-// (4 limite + 2) and 16 bytes more.  Blocks of 16 bytes are copied whole
-// and the pointer moved past their plain prefix, and each escape is stored
-// as its four bytes, so that a run or an escape costs a few instructions.
-// A block is read only where it stays within the page of its first byte,
-// which is one of the text's, so that the bytes it reads past the NUL can
-// never fault (they are not used); the sanitizer is told they are read on
-// purpose.
+// (4 limite + 2) and kHolguraCorto bytes more.  The text goes in blocks of
+// 16 bytes, one after the other whatever they hold: a plain block is
+// copied whole, any other byte by byte, each byte stored as the four bytes
+// of its table entry and the pointer moved by the entry's length, so that
+// no step waits for the test of the one before.  A block is read whole
+// only where it stays within the page of its first byte, which is one of
+// the text's, so that the bytes it reads past the NUL can never fault
+// (they are not used); the sanitizer is told they are read on purpose.
 #if defined(__clang__) || defined(__GNUC__)
 __attribute__((no_sanitize_address))
 #endif
@@ -229,43 +234,38 @@ inline char *
 escribe_literal_corto(const unsigned char *t, size_t limite, char *out) {
   *out++ = '"';
   bool tras_interrogacion = false;
-  size_t i = 0;
-  for (;;) {
+  for (size_t i = 0; i <= limite; i += 16) {
 #if defined(__SSE2__)
     if ((reinterpret_cast<uintptr_t>(t + i) & 4095) <= 4096 - 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i));
-      _mm_storeu_si128(reinterpret_cast<__m128i *>(out), v);
-      const unsigned m = no_llanos_16(v);  // the NUL is not plain either
-      // A whole plain block moves on by a constant, so that the next load
-      // does not wait for this block's test.
-      if (m == 0) {
+      if (no_llanos_16(v) == 0) {  // the NUL is not plain either
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), v);
         out += 16;
-        i += 16;
         tras_interrogacion = false;
-        if (i > limite) return nullptr;
         continue;
       }
-      const size_t k = static_cast<size_t>(__builtin_ctz(m));
-      out += k;
-      i += k;
-      if (k > 0) tras_interrogacion = false;
     }
 #endif
-    if (i > limite) return nullptr;
-    const unsigned char c = t[i++];
-    if (c == '\0') break;
-    if (c == '?' && tras_interrogacion) {
-      out[0] = '\\', out[1] = '?';
-      out += 2;
-    } else {
+    for (size_t j = i; j < i + 16; ++j) {
+      const unsigned char c = t[j];
+      if (c == '\0') {
+        if (j > limite) return nullptr;
+        *out++ = '"';
+        return out;
+      }
+      if (c == '?') {
+        if (tras_interrogacion) *out++ = '\\';
+        *out++ = '?';
+        tras_interrogacion = true;
+        continue;
+      }
       const Escape &x = kEscapes.e[c];
       std::memcpy(out, x.texto, 4);
       out += x.longitud;
+      tras_interrogacion = false;
     }
-    tras_interrogacion = c == '?';
   }
-  *out++ = '"';
-  return out;
+  return nullptr;
 }
 
 // Wide text as code points, by the siblings' codec: a surrogate pair is

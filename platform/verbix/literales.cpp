@@ -49,7 +49,7 @@ char *literal_estrecho(const char *texto) {
   // A short text is measured as it is escaped, into a block that holds
   // its longest literal (every byte a four-byte escape), and copied; a
   // longer one is measured first and escaped straight into the result.
-  char bloque[4 * kCorto + 2 + 16];
+  char bloque[4 * kCorto + 2 + verbix::kHolguraCorto];
   if (const char *fin = verbix::escribe_literal_corto(t, kCorto, bloque)) {
     return copia(bloque, static_cast<size_t>(fin - bloque));
   }

@@ -170,7 +170,12 @@ concatena_corto(char *s, const char *texto) {
       static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
   if (ceros == 0) return false;
   _mm_storeu_si128(reinterpret_cast<__m128i *>(s + lon), v);
-  h->longitud = lon + static_cast<uint32_t>(__builtin_ctz(ceros));
+  const uint32_t total = lon + static_cast<uint32_t>(__builtin_ctz(ceros));
+  // The NUL once more on its own: the next append's look at it is then
+  // served by a store of its own size, which the processor forwards at
+  // once, rather than from inside the block.
+  s[total] = '\0';
+  h->longitud = total;
   return true;
 }
 #else

@@ -211,6 +211,55 @@ inline unsigned no_llanos_16(__m128i v) {
 }
 #endif
 
+// Copies n bytes from origen to destino (which do not overlap) in blocks
+// of 16, the last one overlapping the one before: for the short copies of
+// literals, which a plain memcpy of unknown length compiles to a string
+// instruction that is slow to start.
+inline void copia_corta(char *destino, const void *origen, size_t n) {
+  const auto *o = static_cast<const unsigned char *>(origen);
+#if defined(__SSE2__)
+  if (n >= 16) {
+    for (size_t i = 0; i + 16 < n; i += 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(destino + i),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i *>(o + i)));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(destino + n - 16),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i *>(o + n - 16)));
+    return;
+  }
+#endif
+  for (size_t i = 0; i < n; ++i) destino[i] = static_cast<char>(o[i]);
+}
+
+// The length of the NUL-terminated t when it has at most limite bytes and
+// all of them plain (its literal is then the text between two quotes);
+// else SIZE_MAX.  It stops at the first byte that is not plain.  Blocks
+// are read as by escribe_literal_corto.
+#if defined(__clang__) || defined(__GNUC__)
+__attribute__((no_sanitize_address))
+#endif
+inline size_t
+longitud_llana(const unsigned char *t, size_t limite) {
+  size_t i = 0;
+  for (;;) {
+#if defined(__SSE2__)
+    if ((reinterpret_cast<uintptr_t>(t + i) & 4095) <= 4096 - 16) {
+      const unsigned m = no_llanos_16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i)));
+      if (m == 0) {
+        i += 16;
+        if (i > limite) return SIZE_MAX;
+        continue;
+      }
+      i += static_cast<size_t>(__builtin_ctz(m));
+    }
+#endif
+    if (i > limite) return SIZE_MAX;
+    if (t[i] == '\0') return i;
+    if (!es_llano(t[i])) return SIZE_MAX;
+    ++i;
+  }
+}
+
 // Room that escribe_literal_corto needs past the longest literal of its
 // limit: it may write the escapes of a whole block of 16 bytes past it.
 inline constexpr size_t kHolguraCorto = 64;

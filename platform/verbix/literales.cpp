@@ -35,7 +35,7 @@ char *construye(size_t total, Escribe &&escribe) {
 // A new owned string holding the total bytes at bloque.
 char *copia(const char *bloque, size_t total) {
   return construye(total, [&](char *out) {
-    std::memcpy(out, bloque, total);
+    verbix::copia_corta(out, bloque, total);
     return out + total;
   });
 }
@@ -46,9 +46,20 @@ constexpr size_t kCorto = 256;
 char *literal_estrecho(const char *texto) {
   if (!ZUNDRA_NO_NULO(kUbicacion, texto)) texto = "";
   const auto *t = reinterpret_cast<const unsigned char *>(texto);
-  // A short text is measured as it is escaped, into a block that holds
-  // its longest literal (every byte a four-byte escape), and copied; a
-  // longer one is measured first and escaped straight into the result.
+  // A short plain text (most of what generators quote) is measured and
+  // copied straight into the result between its quotes.
+  const size_t llana = verbix::longitud_llana(t, kCorto);
+  if (llana != SIZE_MAX) {
+    return construye(llana + 2, [&](char *out) {
+      out[0] = '"';
+      verbix::copia_corta(out + 1, texto, llana);
+      out[llana + 1] = '"';
+      return out + llana + 2;
+    });
+  }
+  // Any other short text is measured as it is escaped, into a block that
+  // holds its longest literal (every byte a four-byte escape), and copied;
+  // a longer one is measured first and escaped straight into the result.
   char bloque[4 * kCorto + 2 + verbix::kHolguraCorto];
   if (const char *fin = verbix::escribe_literal_corto(t, kCorto, bloque)) {
     return copia(bloque, static_cast<size_t>(fin - bloque));

@@ -231,51 +231,60 @@ inline void copia_corta(char *destino, const void *origen, size_t n) {
   for (size_t i = 0; i < n; ++i) destino[i] = static_cast<char>(o[i]);
 }
 
-// The length of the NUL-terminated t when it has at most limite bytes and
-// all of them plain (its literal is then the text between two quotes);
-// else SIZE_MAX.  It stops at the first byte that is not plain.  Blocks
-// are read as by escribe_literal_corto.
+// The length of the narrow literal of the NUL-terminated t, quotes
+// included, when t has at most limite bytes (*n then gets its length);
+// else SIZE_MAX.  Blocks go and are read as by escribe_literal_corto.
 #if defined(__clang__) || defined(__GNUC__)
 __attribute__((no_sanitize_address))
 #endif
 inline size_t
-longitud_llana(const unsigned char *t, size_t limite) {
-  size_t i = 0;
-  for (;;) {
+longitud_literal_corto(const unsigned char *t, size_t limite, size_t *n) {
+  size_t total = 2;
+  bool tras_interrogacion = false;
+  for (size_t i = 0; i <= limite; i += 16) {
 #if defined(__SSE2__)
-    if ((reinterpret_cast<uintptr_t>(t + i) & 4095) <= 4096 - 16) {
-      const unsigned m = no_llanos_16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i)));
-      if (m == 0) {
-        i += 16;
-        if (i > limite) return SIZE_MAX;
-        continue;
-      }
-      i += static_cast<size_t>(__builtin_ctz(m));
+    if ((reinterpret_cast<uintptr_t>(t + i) & 4095) <= 4096 - 16 &&
+        no_llanos_16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i))) == 0) {
+      total += 16;
+      tras_interrogacion = false;
+      continue;
     }
 #endif
-    if (i > limite) return SIZE_MAX;
-    if (t[i] == '\0') return i;
-    if (!es_llano(t[i])) return SIZE_MAX;
-    ++i;
+    for (size_t j = i; j < i + 16; ++j) {
+      const unsigned char c = t[j];
+      if (c == '\0') {
+        if (j > limite) return SIZE_MAX;
+        *n = j;
+        return total;
+      }
+      if (c == '?') {
+        total += 1 + tras_interrogacion;
+        tras_interrogacion = true;
+        continue;
+      }
+      total += kEscapes.e[c].longitud;
+      tras_interrogacion = false;
+    }
   }
+  return SIZE_MAX;
 }
 
-// Room that escribe_literal_corto needs past the longest literal of its
-// limit: it may write the escapes of a whole block of 16 bytes past it.
-inline constexpr size_t kHolguraCorto = 64;
+// Room that escribe_literal_corto needs past the end of the literal it
+// writes: an escape is stored as four bytes whatever its length.
+inline constexpr size_t kHolguraCorto = 3;
 
 // escribe_literal for a short NUL-terminated text, measured as it is
 // escaped: when t has at most limite bytes, writes its narrow literal at
 // out and returns the end of what it wrote; else returns NULL, out then
-// holding rubbish.  out has room for the longest literal of limite bytes
-// (4 limite + 2) and kHolguraCorto bytes more.  The text goes in blocks of
-// 16 bytes, one after the other whatever they hold: a plain block is
-// copied whole, any other byte by byte, each byte stored as the four bytes
-// of its table entry and the pointer moved by the entry's length, so that
-// no step waits for the test of the one before.  A block is read whole
-// only where it stays within the page of its first byte, which is one of
-// the text's, so that the bytes it reads past the NUL can never fault
-// (they are not used); the sanitizer is told they are read on purpose.
+// holding rubbish.  out has room for the literal (longitud_literal_corto)
+// and kHolguraCorto bytes more.  The text goes in blocks of 16 bytes, one
+// after the other whatever they hold: a plain block is copied whole, any
+// other byte by byte, each byte stored as the four bytes of its table
+// entry and the pointer moved by the entry's length, so that no step
+// waits for the test of the one before.  A block is read whole only where
+// it stays within the page of its first byte, which is one of the text's,
+// so that the bytes it reads past the NUL can never fault (they are not
+// used); the sanitizer is told they are read on purpose.
 #if defined(__clang__) || defined(__GNUC__)
 __attribute__((no_sanitize_address))
 #endif

@@ -46,25 +46,26 @@ constexpr size_t kCorto = 256;
 char *literal_estrecho(const char *texto) {
   if (!ZUNDRA_NO_NULO(kUbicacion, texto)) texto = "";
   const auto *t = reinterpret_cast<const unsigned char *>(texto);
-  // A short plain text (most of what generators quote) is measured and
-  // copied straight into the result between its quotes.
-  const size_t llana = verbix::longitud_llana(t, kCorto);
-  if (llana != SIZE_MAX) {
-    return construye(llana + 2, [&](char *out) {
+  // A short text is measured first and then written straight into the
+  // result: a plain one (most of what generators quote) copied between its
+  // quotes, any other escaped, with the few bytes of room that the writer
+  // of escapes needs.
+  size_t n = 0;
+  const size_t total = verbix::longitud_literal_corto(t, kCorto, &n);
+  if (total == n + 2) {
+    return construye(total, [&](char *out) {
       out[0] = '"';
-      verbix::copia_corta(out + 1, texto, llana);
-      out[llana + 1] = '"';
-      return out + llana + 2;
+      verbix::copia_corta(out + 1, texto, n);
+      out[n + 1] = '"';
+      return out + total;
     });
   }
-  // Any other short text is measured as it is escaped, into a block that
-  // holds its longest literal (every byte a four-byte escape), and copied;
-  // a longer one is measured first and escaped straight into the result.
-  char bloque[4 * kCorto + 2 + verbix::kHolguraCorto];
-  if (const char *fin = verbix::escribe_literal_corto(t, kCorto, bloque)) {
-    return copia(bloque, static_cast<size_t>(fin - bloque));
+  if (total != SIZE_MAX) {
+    return construye(total + verbix::kHolguraCorto,
+                     [&](char *out) { return verbix::escribe_literal_corto(t, kCorto, out); });
   }
-  const size_t n = std::strlen(texto);
+  // A longer one is measured and escaped exactly.
+  n = std::strlen(texto);
   return construye(verbix::longitud_literal(t, n),
                    [&](char *out) { return verbix::escribe_literal(t, n, out); });
 }

@@ -10,6 +10,11 @@
  * length and capacity beside the bytes).  cad_concatena at least doubles
  * the capacity when it must grow, so n appends cost amortised O(total
  * length): a string built from a million small appends grows linearly.
+ * It reads the appended text once, copying it while it looks for its NUL,
+ * and a growing string is resized in place where the allocator can, its
+ * blocks sized just under powers of two.  A copy keeps the room that the
+ * allocator's 16-byte steps give anyway (at least one byte), so that a
+ * short append right after it needs no new block.
  *
  * Every owned string must come from this library.  The functions that take
  * a variable address check the tag first: a pointer without it (a literal,
@@ -43,7 +48,9 @@
  *
  * Live counts: quibstr_num_cadenas_vivas and widestr_num_cadenas_vivas
  * give the number of owned strings not yet released in the whole process,
- * so tests can prove that a call released every temporary it made.
+ * so tests can prove that a call released every temporary it made.  Each
+ * thread counts in a slot of its own (no locked instruction per string);
+ * the slot, 16 bytes, stays for the life of the process.
  */
 #ifndef QUIBSTR_H
 #define QUIBSTR_H

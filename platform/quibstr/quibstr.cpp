@@ -4,6 +4,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "almacen.h"
 
@@ -56,6 +59,131 @@ void concatena(char **variable, const char *texto, uint32_t n, int linea) {
   anyade(variable, texto, n);
 }
 
+// What copia_midiendo gives when the text did not fit.
+constexpr size_t kNoCabe = SIZE_MAX;
+
+// Copies the NUL-terminated texto, its NUL included, to destino while it
+// measures it, so that an append reads the text once; destino has room
+// for hueco bytes.  Gives the text's length, or kNoCabe when it does not
+// fit (the room then holds some of it).  Blocks of the text are read whole
+// but never across a page boundary past its NUL, so no read can fault;
+// the sanitizer is told that those bytes past the NUL are read on purpose.
+// Room past the NUL may be overwritten.
+#if defined(__clang__) || defined(__GNUC__)
+__attribute__((no_sanitize_address))
+#endif
+size_t
+copia_midiendo(char *destino, const char *texto, size_t hueco) {
+  constexpr size_t kPagina = 4096;
+  size_t i = 0;
+#if defined(__SSE2__)
+  constexpr size_t kBloque = 16;
+  const __m128i cero = _mm_setzero_si128();
+#else
+  constexpr size_t kBloque = 8;
+  constexpr uint64_t uno = 0x0101010101010101ull, alto = 0x8080808080808080ull;
+#endif
+  while (hueco - i >= kBloque) {
+    const size_t en_pagina = kPagina - (reinterpret_cast<uintptr_t>(texto + i) & (kPagina - 1));
+    if (en_pagina < kBloque) {
+      // Up to the page boundary one byte at a time.
+      for (size_t fin = i + en_pagina; i < fin; ++i) {
+        if ((destino[i] = texto[i]) == '\0') return i;
+      }
+      continue;
+    }
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(texto + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(destino + i), v);
+    const unsigned ceros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cero)));
+    if (ceros != 0) return i + static_cast<size_t>(__builtin_ctz(ceros));
+#else
+    uint64_t x;
+    std::memcpy(&x, texto + i, sizeof x);
+    std::memcpy(destino + i, &x, sizeof x);
+    if (((x - uno) & ~x & alto) != 0) {
+      while (texto[i] != '\0') ++i;
+      return i;
+    }
+#endif
+    i += kBloque;
+  }
+  for (; i < hueco; ++i) {
+    if ((destino[i] = texto[i]) == '\0') return i;
+  }
+  return kNoCabe;
+}
+
+// cad_concatena, every case but the short text of concatena_corto: a
+// text that fits the room of an owned string and lies outside it is copied
+// as it is measured; every other case goes through concatena.
+#if defined(__clang__) || defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void concatena_texto(char **variable, const char *texto) {
+  char *s = variable != nullptr ? *variable : nullptr;
+  if (s != nullptr && es_propia(s)) {
+    const uint32_t lon = longitud_propia(s);
+    Cabecera *h = cabecera(s);
+    const uintptr_t t = reinterpret_cast<uintptr_t>(texto);
+    const uintptr_t inicio = reinterpret_cast<uintptr_t>(s);
+    if (t < inicio || t > inicio + h->capacidad) {
+      // The room, the NUL's place included.
+      const size_t hueco = static_cast<size_t>(h->capacidad - lon) + 1;
+      const size_t n = copia_midiendo(s + lon, texto, hueco);
+      if (n != kNoCabe) {
+        h->longitud = lon + static_cast<uint32_t>(n);
+        return;
+      }
+      // Too long for the room: measured from where the copy stopped.
+      s[lon] = '\0';
+      const size_t total = hueco + std::strlen(texto + hueco);
+      anyade(variable, texto,
+             total > kMaxUnidades ? kMaxUnidades + 1u : static_cast<uint32_t>(total));
+      return;
+    }
+  }
+  concatena(variable, texto, longitud(texto), __LINE__);
+}
+
+// cad_concatena's common case, kept free of calls: a text of fewer than
+// 16 bytes, read as one block that stays within its page, into an owned
+// string with 16 bytes of room, the text lying outside it.  False, with
+// nothing changed, in every other case.
+#if defined(__SSE2__)
+#if defined(__clang__) || defined(__GNUC__)
+__attribute__((no_sanitize_address))
+#endif
+inline bool
+concatena_corto(char *s, const char *texto) {
+  if (!es_propia(s)) return false;
+  Cabecera *h = cabecera(s);
+  const uint32_t lon = h->longitud;
+  const uintptr_t t = reinterpret_cast<uintptr_t>(texto);
+  const uintptr_t inicio = reinterpret_cast<uintptr_t>(s);
+  if (s[lon] != '\0' || h->capacidad - lon < 16 || (t & 4095) > 4096 - 16 ||
+      (t >= inicio && t <= inicio + h->capacidad)) {
+    return false;
+  }
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(texto));
+  const unsigned ceros =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+  if (ceros == 0) return false;
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(s + lon), v);
+  const uint32_t total = lon + static_cast<uint32_t>(__builtin_ctz(ceros));
+  // The NUL once more on its own: the next append's look at it is then
+  // served by a store of its own size, which the processor forwards at
+  // once, rather than from inside the block.
+  s[total] = '\0';
+  h->longitud = total;
+  return true;
+}
+#else
+inline bool concatena_corto(char *, const char *) {
+  return false;
+}
+#endif
+
 // The first occurrence of the ls bytes of sep in [p, fin), or NULL.  The
 // text's end is known, so each search stops at the next match: a split
 // stays linear in the text for short separators.
@@ -64,10 +192,32 @@ const char *busca(const char *p, const char *fin, const char *sep, size_t ls) {
     const char *q =
         static_cast<const char *>(std::memchr(p, sep[0], static_cast<size_t>(fin - p) - ls + 1));
     if (q == nullptr) return nullptr;
-    if (std::memcmp(q + 1, sep + 1, ls - 1) == 0) return q;
+    if (ls == 1 || std::memcmp(q + 1, sep + 1, ls - 1) == 0) return q;
     p = q + 1;
   }
   return nullptr;
+}
+
+// The number of bytes c in [p, fin): sixteen at a time where the
+// processor can, each match taking one from a byte counter that is summed
+// before it can wrap.
+uint64_t cuenta_byte(const char *p, const char *fin, char c) {
+  uint64_t num = 0;
+#if defined(__SSE2__)
+  const __m128i buscado = _mm_set1_epi8(c), cero = _mm_setzero_si128();
+  while (fin - p >= 16) {
+    __m128i cuenta = cero;
+    for (int k = 0; k < 255 && fin - p >= 16; ++k, p += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+      cuenta = _mm_sub_epi8(cuenta, _mm_cmpeq_epi8(v, buscado));
+    }
+    const __m128i sumas = _mm_sad_epu8(cuenta, cero);
+    num += static_cast<uint64_t>(_mm_cvtsi128_si32(sumas)) +
+           static_cast<uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(sumas, 8)));
+  }
+#endif
+  for (; p < fin; ++p) num += *p == c;
+  return num;
 }
 
 void libera_piezas(char **piezas, uint32_t num) {
@@ -93,8 +243,12 @@ char *cad_copia_cadena(const char *texto) {
 }
 
 void cad_concatena(char **cadena, const char *texto) {
+  if (texto != nullptr && cadena != nullptr && *cadena != nullptr &&
+      concatena_corto(*cadena, texto)) {
+    return;
+  }
   if (!ZUNDRA_NO_NULO(kUbicacion, texto)) return;
-  concatena(cadena, texto, longitud(texto), __LINE__);
+  concatena_texto(cadena, texto);
 }
 
 char *cad_crea_vacia(uint32_t capacidad) {
@@ -230,9 +384,13 @@ uint32_t quibstr_lista_de_subcadenas(const char *texto, const char *separador, c
   }
   uint64_t num = 1;
   const char *final = texto + std::strlen(texto);
-  for (const char *p = busca(texto, final, separador, ls); p;
-       p = busca(p + ls, final, separador, ls)) {
-    ++num;
+  if (ls == 1) {
+    num += cuenta_byte(texto, final, separador[0]);
+  } else {
+    for (const char *p = busca(texto, final, separador, ls); p;
+         p = busca(p + ls, final, separador, ls)) {
+      ++num;
+    }
   }
   uint64_t bytes = sizeof(CabeceraLista) + num * sizeof(char *);
   CabeceraLista *h = nullptr;
@@ -290,7 +448,7 @@ void quibstr_destruye_opcional(char **cadena) {
 }
 
 uint32_t quibstr_num_cadenas_vivas(void) {
-  return Clase<char>::vivas.load(std::memory_order_relaxed);
+  return Clase<char>::vivas.total();
 }
 
 }  // extern "C"

@@ -431,7 +431,7 @@ void widestr_nousar_destruye_opcional(qb_wchar **cadena, const char *ubicacion, 
 }
 
 uint32_t widestr_num_cadenas_vivas(void) {
-  return Clase<qb_wchar>::vivas.load(std::memory_order_relaxed);
+  return Clase<qb_wchar>::vivas.total();
 }
 
 }  // extern "C"

@@ -2,7 +2,9 @@
 // pragmas, error directives and macro definitions and uses of generated C.
 #include <cstring>
 #include <string>
+#include <utility>
 
+#include "guarda.h"
 #include "interno.h"
 #include "verbix.h"
 
@@ -10,16 +12,13 @@ namespace {
 
 using verbix::kUbicacion;
 
-// Runs cuerpo and keeps any C++ exception (only std::bad_alloc can come
-// from building a line) from leaving the library: it is reported and
+// Runs cuerpo behind the siblings' guard: an exception (only
+// std::bad_alloc can come from building a line) is reported once and
 // nothing more is written.
 template <class F>
 void protegido(F &&cuerpo) {
-  try {
-    cuerpo();
-  } catch (...) {
-    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente");
-  }
+  zundra_guarda::guarda_sin_valor(kUbicacion, __LINE__, std::forward<F>(cuerpo),
+                                  "memoria suficiente");
 }
 
 // The narrow literal of texto.
@@ -109,9 +108,32 @@ const char *o_guion(const char *texto) {
 }
 
 void escribe_pragma_usuario(ctxt_escritor *h, const std::string &texto, ctxt_func_escribe linea) {
+  // Built before the first line is written: memory that runs out leaves
+  // no #if open.
+  const std::string pragma = "#pragma comment(user, " + literal(texto) + ")";
   linea("#if defined(_MSC_VER)", h);
-  linea(("#pragma comment(user, " + literal(texto) + ")").c_str(), h);
+  linea(pragma.c_str(), h);
   linea("#endif", h);
+}
+
+// A #define of nombre as an identifier (in capitals when mayusculas),
+// followed by what resto() gives: "#define " inline, then the rest as one
+// line.  A name that #define may not take is reported and nothing is
+// written.
+template <class Resto>
+void escribe_define(ctxt_escritor *h, const char *nombre, bool mayusculas, ctxt_func_escribe linea,
+                    ctxt_func_escribe en_linea, Resto &&resto) {
+  if (!ZUNDRA_NO_NULO(kUbicacion, h) || !ZUNDRA_NO_NULO(kUbicacion, nombre) ||
+      !ZUNDRA_NO_NULO(kUbicacion, linea) || !ZUNDRA_NO_NULO(kUbicacion, en_linea)) {
+    return;
+  }
+  protegido([&] {
+    std::string n = identificador(nombre, mayusculas);
+    if (!ZUNDRA_COMPRUEBA_TEXTO(kUbicacion, definible(n), "macro_definible(nombre)")) return;
+    const std::string resto_linea = n + resto();  // before "#define " is written
+    en_linea("#define ", h);
+    linea(resto_linea.c_str(), h);
+  });
 }
 
 }  // namespace
@@ -219,30 +241,16 @@ void utilagco_escribe_macro_dll(ctxt_escritor *h, const char *proyecto,
 
 void utilagco_escribe_define_unsigned_long(ctxt_escritor *h, const char *nombre, uint32_t valor,
                                            ctxt_func_escribe linea, ctxt_func_escribe en_linea) {
-  if (!ZUNDRA_NO_NULO(kUbicacion, h) || !ZUNDRA_NO_NULO(kUbicacion, nombre) ||
-      !ZUNDRA_NO_NULO(kUbicacion, linea) || !ZUNDRA_NO_NULO(kUbicacion, en_linea)) {
-    return;
-  }
-  protegido([&] {
-    std::string n = identificador(nombre, false);
-    if (!ZUNDRA_COMPRUEBA_TEXTO(kUbicacion, definible(n), "macro_definible(nombre)")) return;
-    en_linea("#define ", h);
-    linea((n + " " + std::to_string(valor) + "UL").c_str(), h);
+  escribe_define(h, nombre, false, linea, en_linea, [valor] {
+    std::string resto = " ";  // appended: gcc 12 misjudges " " + string at -O3
+    resto += std::to_string(valor);
+    return resto + "UL";
   });
 }
 
 void utilagco_escribe_define_macro_mayusculas(ctxt_escritor *h, const char *nombre,
                                               ctxt_func_escribe linea, ctxt_func_escribe en_linea) {
-  if (!ZUNDRA_NO_NULO(kUbicacion, h) || !ZUNDRA_NO_NULO(kUbicacion, nombre) ||
-      !ZUNDRA_NO_NULO(kUbicacion, linea) || !ZUNDRA_NO_NULO(kUbicacion, en_linea)) {
-    return;
-  }
-  protegido([&] {
-    std::string n = identificador(nombre, true);
-    if (!ZUNDRA_COMPRUEBA_TEXTO(kUbicacion, definible(n), "macro_definible(nombre)")) return;
-    en_linea("#define ", h);
-    linea(n.c_str(), h);
-  });
+  escribe_define(h, nombre, true, linea, en_linea, [] { return std::string(); });
 }
 
 void utilagco_escribe_uso_macro_recurso_mayusculas(ctxt_escritor *h, const char *nombre,

@@ -199,6 +199,133 @@ inline char *escribe_literal(const unsigned char *t, size_t n, char *out) {
   return out;
 }
 
+// The bits of the bytes of v that are not plain.
+#if defined(__SSE2__)
+inline unsigned no_llanos_16(__m128i v) {
+  const __m128i m = _mm_or_si128(
+      _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F))),
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
+                                _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+                   _mm_cmpeq_epi8(v, _mm_set1_epi8('?'))));
+  return static_cast<unsigned>(_mm_movemask_epi8(m));
+}
+#endif
+
+// Copies n bytes from origen to destino (which do not overlap) in blocks
+// of 16, the last one overlapping the one before: for the short copies of
+// literals, which a plain memcpy of unknown length compiles to a string
+// instruction that is slow to start.
+inline void copia_corta(char *destino, const void *origen, size_t n) {
+  const auto *o = static_cast<const unsigned char *>(origen);
+#if defined(__SSE2__)
+  if (n >= 16) {
+    for (size_t i = 0; i + 16 < n; i += 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(destino + i),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i *>(o + i)));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(destino + n - 16),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i *>(o + n - 16)));
+    return;
+  }
+#endif
+  for (size_t i = 0; i < n; ++i) destino[i] = static_cast<char>(o[i]);
+}
+
+// The length of the narrow literal of the NUL-terminated t, quotes
+// included, when t has at most limite bytes (*n then gets its length);
+// else SIZE_MAX.  Blocks go and are read as by escribe_literal_corto.
+#if defined(__clang__) || defined(__GNUC__)
+__attribute__((no_sanitize_address))
+#endif
+inline size_t
+longitud_literal_corto(const unsigned char *t, size_t limite, size_t *n) {
+  size_t total = 2;
+  bool tras_interrogacion = false;
+  for (size_t i = 0; i <= limite; i += 16) {
+#if defined(__SSE2__)
+    if ((reinterpret_cast<uintptr_t>(t + i) & 4095) <= 4096 - 16 &&
+        no_llanos_16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i))) == 0) {
+      total += 16;
+      tras_interrogacion = false;
+      continue;
+    }
+#endif
+    for (size_t j = i; j < i + 16; ++j) {
+      const unsigned char c = t[j];
+      if (c == '\0') {
+        if (j > limite) return SIZE_MAX;
+        *n = j;
+        return total;
+      }
+      if (c == '?') {
+        total += 1 + tras_interrogacion;
+        tras_interrogacion = true;
+        continue;
+      }
+      total += kEscapes.e[c].longitud;
+      tras_interrogacion = false;
+    }
+  }
+  return SIZE_MAX;
+}
+
+// Room that escribe_literal_corto needs past the end of the literal it
+// writes: an escape is stored as four bytes whatever its length.
+inline constexpr size_t kHolguraCorto = 3;
+
+// escribe_literal for a short NUL-terminated text, measured as it is
+// escaped: when t has at most limite bytes, writes its narrow literal at
+// out and returns the end of what it wrote; else returns NULL, out then
+// holding rubbish.  out has room for the literal (longitud_literal_corto)
+// and kHolguraCorto bytes more.  The text goes in blocks of 16 bytes, one
+// after the other whatever they hold: a plain block is copied whole, any
+// other byte by byte, each byte stored as the four bytes of its table
+// entry and the pointer moved by the entry's length, so that no step
+// waits for the test of the one before.  A block is read whole only where
+// it stays within the page of its first byte, which is one of the text's,
+// so that the bytes it reads past the NUL can never fault (they are not
+// used); the sanitizer is told they are read on purpose.
+#if defined(__clang__) || defined(__GNUC__)
+__attribute__((no_sanitize_address))
+#endif
+inline char *
+escribe_literal_corto(const unsigned char *t, size_t limite, char *out) {
+  *out++ = '"';
+  bool tras_interrogacion = false;
+  for (size_t i = 0; i <= limite; i += 16) {
+#if defined(__SSE2__)
+    if ((reinterpret_cast<uintptr_t>(t + i) & 4095) <= 4096 - 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i));
+      if (no_llanos_16(v) == 0) {  // the NUL is not plain either
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), v);
+        out += 16;
+        tras_interrogacion = false;
+        continue;
+      }
+    }
+#endif
+    for (size_t j = i; j < i + 16; ++j) {
+      const unsigned char c = t[j];
+      if (c == '\0') {
+        if (j > limite) return nullptr;
+        *out++ = '"';
+        return out;
+      }
+      if (c == '?') {
+        if (tras_interrogacion) *out++ = '\\';
+        *out++ = '?';
+        tras_interrogacion = true;
+        continue;
+      }
+      const Escape &x = kEscapes.e[c];
+      std::memcpy(out, x.texto, 4);
+      out += x.longitud;
+      tras_interrogacion = false;
+    }
+  }
+  return nullptr;
+}
+
 // Wide text as code points, by the siblings' codec: a surrogate pair is
 // one point, a lone surrogate (which no universal character name may
 // name) is U+FFFD.  Gives the point that starts at w[*i], *i moved to its

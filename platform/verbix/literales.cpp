@@ -2,6 +2,7 @@
 // and the lower-case compound name.
 #include <cstring>
 
+#include "almacen.h"
 #include "interno.h"
 #include "quibstr.h"
 #include "verbix.h"
@@ -19,19 +20,22 @@ uint32_t capacidad(size_t total) {
 
 // A new owned string of the total bytes that escribe(room) writes into
 // the room of an empty one, returning the end of what it wrote; NULL when
-// the string cannot be had (quibstr reports it).
+// the string cannot be had (quibstr reports it).  Its recorded length is
+// set, so that no later append has to count it again.
 template <class Escribe>
 char *construye(size_t total, Escribe &&escribe) {
   char *r = cad_crea_vacia(capacidad(total));
   if (r == nullptr) return nullptr;
-  *escribe(r) = '\0';
+  char *fin = escribe(r);
+  *fin = '\0';
+  quibstr::fija_longitud(r, static_cast<uint32_t>(fin - r));
   return r;
 }
 
 // A new owned string holding the total bytes at bloque.
 char *copia(const char *bloque, size_t total) {
   return construye(total, [&](char *out) {
-    std::memcpy(out, bloque, total);
+    verbix::copia_corta(out, bloque, total);
     return out + total;
   });
 }
@@ -42,14 +46,26 @@ constexpr size_t kCorto = 256;
 char *literal_estrecho(const char *texto) {
   if (!ZUNDRA_NO_NULO(kUbicacion, texto)) texto = "";
   const auto *t = reinterpret_cast<const unsigned char *>(texto);
-  const size_t n = std::strlen(texto);
-  // A short text is escaped once, into a block that holds its longest
-  // literal (every byte a four-byte escape), and copied; a longer one is
-  // measured first and escaped straight into the result.
-  if (n <= kCorto) {
-    char bloque[4 * kCorto + 2];
-    return copia(bloque, static_cast<size_t>(verbix::escribe_literal(t, n, bloque) - bloque));
+  // A short text is measured first and then written straight into the
+  // result: a plain one (most of what generators quote) copied between its
+  // quotes, any other escaped, with the few bytes of room that the writer
+  // of escapes needs.
+  size_t n = 0;
+  const size_t total = verbix::longitud_literal_corto(t, kCorto, &n);
+  if (total == n + 2) {
+    return construye(total, [&](char *out) {
+      out[0] = '"';
+      verbix::copia_corta(out + 1, texto, n);
+      out[n + 1] = '"';
+      return out + total;
+    });
   }
+  if (total != SIZE_MAX) {
+    return construye(total + verbix::kHolguraCorto,
+                     [&](char *out) { return verbix::escribe_literal_corto(t, kCorto, out); });
+  }
+  // A longer one is measured and escaped exactly.
+  n = std::strlen(texto);
   return construye(verbix::longitud_literal(t, n),
                    [&](char *out) { return verbix::escribe_literal(t, n, out); });
 }
@@ -57,7 +73,10 @@ char *literal_estrecho(const char *texto) {
 char *literal_ancho(const char *texto) {
   if (!ZUNDRA_NO_NULO(kUbicacion, texto)) texto = "";
   qb_wchar *ancho = utunicode_ANSI_a_UNICODE(texto);
-  const qb_wchar *w = ancho != nullptr ? ancho : QB_W("");
+  // The conversion of a text never gives NULL but when it fails (and
+  // reports it): no literal then, rather than that of an empty text.
+  if (ancho == nullptr) return nullptr;
+  const qb_wchar *w = ancho;
   size_t unidades = 0;
   while (unidades <= kCorto && w[unidades] != 0) ++unidades;
   char *r;
@@ -97,12 +116,13 @@ char *utilagco_nombre_compuesto_en_minusculas(const char *primera, const char *s
   bool une = n1 != 0 && primera[n1 - 1] != '_' && n2 != 0 && segunda[0] != '_';
   size_t total = n1 + n2 + (une ? 1 : 0);
   char *r = cad_crea_vacia(capacidad(total));
+  // Without the string (quibstr reported it) there is nothing to append
+  // to: an append to NULL would start a new string after the failure.
+  if (r == nullptr) return nullptr;
   cad_concatena_n(&r, primera, capacidad(n1));
   if (une) cad_concatena_n(&r, "_", 1);
   cad_concatena_n(&r, segunda, capacidad(n2));
-  if (r != nullptr) {
-    for (char *p = r; *p != '\0'; ++p) *p = minuscula(*p);
-  }
+  for (char *p = r; *p != '\0'; ++p) *p = minuscula(*p);
   return r;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frontera.h"
 #include "qbassert.h"
 #include "quibstr.h"
 #include "soporte.h"
@@ -122,6 +123,48 @@ TEST_F(Cadenas, ConcatenaTrasEscribirAMano) {
   EXPECT_STREQ(t, "123456789");
   quibstr_destruye(&s);
   quibstr_destruye(&t);
+}
+
+TEST_F(Cadenas, ConcatenaCadaLongitudEnCadaHueco) {
+  // Every text length from 0 to 70 appended to strings with every room
+  // from none to 40 bytes, the text lying in the middle of a buffer, or
+  // ending right before a page that cannot be read (up to 20 bytes
+  // before it): the append gives the same text as std::string.
+  prueba::Frontera frontera;
+  std::string fuente;
+  for (int i = 0; i < 70; ++i) fuente += static_cast<char>('!' + i);
+  for (size_t n = 0; n <= 70; ++n) {
+    const std::string texto = fuente.substr(0, n);
+    for (uint32_t hueco = 0; hueco <= 40; ++hueco) {
+      for (size_t tras_nul = 0; tras_nul <= 20; tras_nul += 5) {
+        SCOPED_TRACE("length " + std::to_string(n) + ", room " + std::to_string(hueco) + ", NUL " +
+                     std::to_string(tras_nul) + " before an unreadable page");
+        char *s = cad_crea_vacia(7 + hueco);
+        cad_concatena(&s, "1234567");
+        cad_concatena(&s, frontera.pon(texto, tras_nul));
+        ASSERT_EQ("1234567" + texto, std::string(s));
+        ASSERT_EQ(7 + n, cad_longitud_cadena(s));
+        // The length is kept right: a second append lands after the first.
+        cad_concatena(&s, texto.c_str());
+        ASSERT_EQ("1234567" + texto + texto, std::string(s));
+        quibstr_destruye(&s);
+      }
+    }
+  }
+}
+
+TEST_F(Cadenas, ConcatenaUnTrozoDeSuPropioHueco) {
+  // A text that lies in the string's own room past its NUL (put there by
+  // hand) is appended as it stands, and the room it lies in is not
+  // written over before it is read.
+  for (uint32_t inicio : {1u, 5u, 16u}) {
+    char *s = cad_crea_vacia(64);
+    cad_concatena(&s, "ab");
+    std::strcpy(s + 2 + inicio, "0123456789abcdefghij");
+    cad_concatena(&s, s + 2 + inicio);
+    EXPECT_STREQ("ab0123456789abcdefghij", s) << inicio;
+    quibstr_destruye(&s);
+  }
 }
 
 TEST_F(Cadenas, ConcatenaN) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frontera.h"
 #include "quibtxt.h"
 #include "soporte.h"
 
@@ -396,6 +397,25 @@ TEST(VerbixLiterales, EscapesEnCualquierLugarDeTramosLlanos) {
             ASSERT_EQ(ancho(t), "L" + literal_de_referencia(t)) << largo << " " << lugar;
           }
         }
+      }
+    }
+  }
+}
+
+TEST(VerbixLiterales, TextoAlFinalDeUnaPaginaLegible) {
+  // Texts of every length up to 40, plain or with an escape at either end
+  // or a "??" at the end, ending right before a page that cannot be read:
+  // nothing past the NUL is read across it, and the literal is the same.
+  prueba::Frontera frontera;
+  for (size_t largo = 0; largo <= 40; ++largo) {
+    for (const char *final : {"", "\n", "\xff", "??", "\""}) {
+      for (size_t tras_nul = 0; tras_nul <= 17; tras_nul += 17) {
+        std::string t;
+        for (size_t j = 0; j < largo; ++j) t += static_cast<char>('a' + j % 26);
+        t += final;
+        ASSERT_EQ(literal_de_referencia(t),
+                  prueba::toma(utilagco_dame_cadena_entrecomillada(frontera.pon(t, tras_nul))))
+            << largo << " " << final;
       }
     }
   }

@@ -1,0 +1,167 @@
+// memoria_test.cpp - memory that runs out inside the writing primitives,
+// which build their lines as C++ strings: the n-th allocation of the call
+// fails, for every n in turn, and the primitive must report it once (at
+// "verbix") and write nothing at all, never part of its lines; the call
+// that meets no fault writes what it writes without one.  The test program
+// replaces operator new, which the Linux libraries share with it; a
+// Windows DLL has its own C++ runtime, so there the test is skipped.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "qbassert.h"
+#include "verbix.h"
+
+namespace {
+
+// The allocation that fails (0: none) and those counted since arming.
+std::atomic<long> falla_en{0};
+std::atomic<long> contadas{0};
+
+std::atomic<int> num_informes{0};
+char primer_informe[128];
+char primera_ubicacion[32];
+
+void anota(const char *expresion, const char *ubicacion, int) {
+  if (num_informes.fetch_add(1) == 0) {
+    std::snprintf(primer_informe, sizeof primer_informe, "%s", expresion);
+    std::snprintf(primera_ubicacion, sizeof primera_ubicacion, "%s", ubicacion);
+  }
+}
+
+// The writers record into a string whose room is reserved before the
+// fault is armed, so that they never allocate themselves.
+void graba_linea(const char *texto, ctxt_escritor *h) {
+  reinterpret_cast<std::string *>(h)->append("L[").append(texto).append("]");
+}
+void graba_en_linea(const char *texto, ctxt_escritor *h) {
+  reinterpret_cast<std::string *>(h)->append("I[").append(texto).append("]");
+}
+constexpr ctxt_func_escribe L = graba_linea;
+constexpr ctxt_func_escribe I = graba_en_linea;
+
+// A name long enough that no string of the primitive fits a short-string
+// buffer: every piece of a line is allocated.
+constexpr const char *kLargo = "un_nombre_de_fichero_bastante_largo_para_no_caber.h";
+
+struct Caso {
+  const char *que;
+  void (*llama)(ctxt_escritor *h);
+};
+
+const Caso kCasos[] = {
+    {"include", [](ctxt_escritor *h) { utilagco_escribe_include(h, kLargo, L); }},
+    {"include_con_ext",
+     [](ctxt_escritor *h) { utilagco_escribe_include_con_ext(h, kLargo, "ext", L); }},
+    {"pragma_version", [](ctxt_escritor *h) { utilagco_escribe_pragma_version(h, kLargo, L, I); }},
+    {"pragma_acceso_fichero",
+     [](ctxt_escritor *h) { utilagco_escribe_pragma_acceso_fichero(h, kLargo, 7, kLargo, L); }},
+    {"pragma_acceso_linea_fichero",
+     [](ctxt_escritor *h) {
+       utilagco_escribe_pragma_acceso_linea_fichero(h, kLargo, 7, 8, kLargo, L);
+     }},
+    {"pragma_message", [](ctxt_escritor *h) { utilagco_escribe_pragma_message(h, kLargo, L); }},
+    {"error", [](ctxt_escritor *h) { utilagco_escribe_error(h, kLargo, L); }},
+    {"macro_dll", [](ctxt_escritor *h) { utilagco_escribe_macro_dll(h, kLargo, I); }},
+    {"define_unsigned_long",
+     [](ctxt_escritor *h) { utilagco_escribe_define_unsigned_long(h, kLargo, 4000000000u, L, I); }},
+    {"define_macro_mayusculas",
+     [](ctxt_escritor *h) { utilagco_escribe_define_macro_mayusculas(h, kLargo, L, I); }},
+    {"uso_macro_recurso_mayusculas",
+     [](ctxt_escritor *h) { utilagco_escribe_uso_macro_recurso_mayusculas(h, kLargo, L); }},
+    {"msglocal_original",
+     [](ctxt_escritor *h) { utilagco_escribe_msglocal_original(h, 4000000000u, I); }},
+    {"msg_original", [](ctxt_escritor *h) { utilagco_escribe_msg_original(h, 4000000000u, 7, I); }},
+};
+
+// What the primitive writes with the n-th allocation failing (0: none);
+// *fallo: the call allocated n times, so met the fault.
+std::string con_fallo_en(const Caso &c, long n, bool *fallo) {
+  std::string escrito;
+  escrito.reserve(4096);
+  num_informes = 0;
+  qbassert_manejador antes = qbassert_instala_manejador(anota);
+  contadas = 0;
+  falla_en = n;
+  c.llama(reinterpret_cast<ctxt_escritor *>(&escrito));
+  falla_en = 0;
+  qbassert_instala_manejador(antes);
+  *fallo = n > 0 && contadas >= n;
+  return escrito;
+}
+
+}  // namespace
+
+#if !defined(_WIN32)
+namespace {
+void *reserva(std::size_t n) {
+  long objetivo = falla_en.load(std::memory_order_relaxed);
+  if (objetivo != 0 && contadas.fetch_add(1, std::memory_order_relaxed) + 1 == objetivo) {
+    falla_en.store(0, std::memory_order_relaxed);
+    return nullptr;
+  }
+  return std::malloc(n == 0 ? 1 : n);
+}
+}  // namespace
+
+void *operator new(std::size_t n) {
+  if (void *p = reserva(n)) return p;
+  throw std::bad_alloc();
+}
+void *operator new[](std::size_t n) {
+  if (void *p = reserva(n)) return p;
+  throw std::bad_alloc();
+}
+void *operator new(std::size_t n, const std::nothrow_t &) noexcept {
+  return reserva(n);
+}
+void *operator new[](std::size_t n, const std::nothrow_t &) noexcept {
+  return reserva(n);
+}
+// Kept out of line, so that the compiler never sees free() meet a pointer
+// from a new-expression.
+__attribute__((noinline)) void operator delete(void *p) noexcept {
+  std::free(p);
+}
+__attribute__((noinline)) void operator delete[](void *p) noexcept {
+  std::free(p);
+}
+__attribute__((noinline)) void operator delete(void *p, std::size_t) noexcept {
+  std::free(p);
+}
+__attribute__((noinline)) void operator delete[](void *p, std::size_t) noexcept {
+  std::free(p);
+}
+#endif
+
+TEST(MemoriaAgotada, CadaPrimitivaLoInformaUnaVezYNoEscribeNada) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "each DLL has its own C++ runtime: its allocations cannot be failed from here";
+#endif
+  for (const Caso &c : kCasos) {
+    bool fallo = false;
+    const std::string completo = con_fallo_en(c, 0, &fallo);
+    ASSERT_EQ(0, num_informes.load()) << c.que;
+    ASSERT_FALSE(completo.empty()) << c.que;
+    long fallados = 0;
+    for (long n = 1; n <= 64; ++n) {
+      SCOPED_TRACE(std::string(c.que) + ", allocation " + std::to_string(n));
+      const std::string escrito = con_fallo_en(c, n, &fallo);
+      if (!fallo) {
+        EXPECT_EQ(completo, escrito);
+        EXPECT_EQ(0, num_informes.load());
+        break;
+      }
+      ++fallados;
+      EXPECT_EQ("", escrito);
+      EXPECT_EQ(1, num_informes.load());
+      EXPECT_NE(nullptr, std::strstr(primer_informe, "memoria")) << primer_informe;
+      EXPECT_STREQ("verbix", primera_ubicacion);
+    }
+    EXPECT_LE(1, fallados) << c.que << ": no allocation met the fault";
+  }
+}

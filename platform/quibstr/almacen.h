@@ -204,8 +204,9 @@ inline void libera_bloque(T *texto) {
 // reported, when memory is short.
 template <typename T>
 inline T *crea(const T *texto, uint32_t n, uint32_t capacidad) {
+  // The rounding adds less than 16 bytes: a block that short of memory is
+  // not worth a second try.
   T *s = reserva_bloque<T>(capacidad_redondeada<T>(std::max(n, capacidad)));
-  if (s == nullptr) s = reserva_bloque<T>(std::max(n, capacidad));
   if (s == nullptr) {
     ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la cadena");
     return nullptr;

@@ -116,6 +116,21 @@ void escribe_pragma_usuario(ctxt_escritor *h, const std::string &texto, ctxt_fun
   linea("#endif", h);
 }
 
+// The one line that texto_de(texto) gives, through escribe (a line or an
+// inline writer), for the writers of one line from one text; a NULL
+// argument is reported by the names the entry gives it (que_texto,
+// que_escribe) and nothing is written.
+template <class Texto>
+void escribe_una_linea(ctxt_escritor *h, const char *texto, const char *que_texto,
+                       ctxt_func_escribe escribe, const char *que_escribe, Texto &&texto_de) {
+  if (!ZUNDRA_NO_NULO(kUbicacion, h) ||
+      !ZUNDRA_COMPRUEBA_TEXTO(kUbicacion, texto != nullptr, que_texto) ||
+      !ZUNDRA_COMPRUEBA_TEXTO(kUbicacion, escribe != nullptr, que_escribe)) {
+    return;
+  }
+  protegido([&] { escribe(texto_de(texto).c_str(), h); });
+}
+
 // A #define of nombre as an identifier (in capitals when mayusculas),
 // followed by what resto() gives: "#define " inline, then the rest as one
 // line.  A name that #define may not take is reported and nothing is
@@ -218,25 +233,19 @@ void utilagco_escribe_pragma_acceso_linea_fichero(ctxt_escritor *h, const char *
 
 void utilagco_escribe_pragma_message(ctxt_escritor *h, const char *mensaje,
                                      ctxt_func_escribe linea) {
-  if (!ZUNDRA_NO_NULO(kUbicacion, h) || !ZUNDRA_NO_NULO(kUbicacion, mensaje) ||
-      !ZUNDRA_NO_NULO(kUbicacion, linea))
-    return;
-  protegido([&] { linea(("#pragma message(" + literal(mensaje) + ")").c_str(), h); });
+  escribe_una_linea(h, mensaje, "(mensaje) != NULL", linea, "(linea) != NULL",
+                    [](const char *t) { return "#pragma message(" + literal(t) + ")"; });
 }
 
 void utilagco_escribe_error(ctxt_escritor *h, const char *texto, ctxt_func_escribe linea) {
-  if (!ZUNDRA_NO_NULO(kUbicacion, h) || !ZUNDRA_NO_NULO(kUbicacion, texto) ||
-      !ZUNDRA_NO_NULO(kUbicacion, linea))
-    return;
-  protegido([&] { linea(("#error " + literal(texto)).c_str(), h); });
+  escribe_una_linea(h, texto, "(texto) != NULL", linea, "(linea) != NULL",
+                    [](const char *t) { return "#error " + literal(t); });
 }
 
 void utilagco_escribe_macro_dll(ctxt_escritor *h, const char *proyecto,
                                 ctxt_func_escribe en_linea) {
-  if (!ZUNDRA_NO_NULO(kUbicacion, h) || !ZUNDRA_NO_NULO(kUbicacion, proyecto) ||
-      !ZUNDRA_NO_NULO(kUbicacion, en_linea))
-    return;
-  protegido([&] { en_linea(("DLL_" + identificador(proyecto, true)).c_str(), h); });
+  escribe_una_linea(h, proyecto, "(proyecto) != NULL", en_linea, "(en_linea) != NULL",
+                    [](const char *t) { return "DLL_" + identificador(t, true); });
 }
 
 void utilagco_escribe_define_unsigned_long(ctxt_escritor *h, const char *nombre, uint32_t valor,
@@ -255,10 +264,8 @@ void utilagco_escribe_define_macro_mayusculas(ctxt_escritor *h, const char *nomb
 
 void utilagco_escribe_uso_macro_recurso_mayusculas(ctxt_escritor *h, const char *nombre,
                                                    ctxt_func_escribe linea) {
-  if (!ZUNDRA_NO_NULO(kUbicacion, h) || !ZUNDRA_NO_NULO(kUbicacion, nombre) ||
-      !ZUNDRA_NO_NULO(kUbicacion, linea))
-    return;
-  protegido([&] { linea(("RECURSO(" + identificador(nombre, true) + ")").c_str(), h); });
+  escribe_una_linea(h, nombre, "(nombre) != NULL", linea, "(linea) != NULL",
+                    [](const char *t) { return "RECURSO(" + identificador(t, true) + ")"; });
 }
 
 void utilagco_escribe_msglocal_original(ctxt_escritor *h, uint32_t valor,

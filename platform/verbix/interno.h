@@ -231,74 +231,28 @@ inline void copia_corta(char *destino, const void *origen, size_t n) {
   for (size_t i = 0; i < n; ++i) destino[i] = static_cast<char>(o[i]);
 }
 
-// The length of the narrow literal of the NUL-terminated t, quotes
-// included, when t has at most limite bytes (*n then gets its length);
-// else SIZE_MAX.  Blocks go and are read as by escribe_literal_corto.
+// The walk over a short NUL-terminated text that measures its narrow
+// literal (Medida) or writes it (Escritura): true when t has at most
+// limite bytes, *n then getting its length.  The text goes in blocks of 16
+// bytes, one after the other whatever they hold: a plain block is taken
+// whole, any other byte by byte, so that no step waits for the test of the
+// one before.  A block is read whole only where it stays within the page
+// of its first byte, which is one of the text's, so that the bytes it
+// reads past the NUL can never fault (they are not used); the sanitizer is
+// told they are read on purpose.
+template <class Destino>
 #if defined(__clang__) || defined(__GNUC__)
 __attribute__((no_sanitize_address))
 #endif
-inline size_t
-longitud_literal_corto(const unsigned char *t, size_t limite, size_t *n) {
-  size_t total = 2;
-  bool tras_interrogacion = false;
-  for (size_t i = 0; i <= limite; i += 16) {
-#if defined(__SSE2__)
-    if ((reinterpret_cast<uintptr_t>(t + i) & 4095) <= 4096 - 16 &&
-        no_llanos_16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i))) == 0) {
-      total += 16;
-      tras_interrogacion = false;
-      continue;
-    }
-#endif
-    for (size_t j = i; j < i + 16; ++j) {
-      const unsigned char c = t[j];
-      if (c == '\0') {
-        if (j > limite) return SIZE_MAX;
-        *n = j;
-        return total;
-      }
-      if (c == '?') {
-        total += 1 + tras_interrogacion;
-        tras_interrogacion = true;
-        continue;
-      }
-      total += kEscapes.e[c].longitud;
-      tras_interrogacion = false;
-    }
-  }
-  return SIZE_MAX;
-}
-
-// Room that escribe_literal_corto needs past the end of the literal it
-// writes: an escape is stored as four bytes whatever its length.
-inline constexpr size_t kHolguraCorto = 3;
-
-// escribe_literal for a short NUL-terminated text, measured as it is
-// escaped: when t has at most limite bytes, writes its narrow literal at
-// out and returns the end of what it wrote; else returns NULL, out then
-// holding rubbish.  out has room for the literal (longitud_literal_corto)
-// and kHolguraCorto bytes more.  The text goes in blocks of 16 bytes, one
-// after the other whatever they hold: a plain block is copied whole, any
-// other byte by byte, each byte stored as the four bytes of its table
-// entry and the pointer moved by the entry's length, so that no step
-// waits for the test of the one before.  A block is read whole only where
-// it stays within the page of its first byte, which is one of the text's,
-// so that the bytes it reads past the NUL can never fault (they are not
-// used); the sanitizer is told they are read on purpose.
-#if defined(__clang__) || defined(__GNUC__)
-__attribute__((no_sanitize_address))
-#endif
-inline char *
-escribe_literal_corto(const unsigned char *t, size_t limite, char *out) {
-  *out++ = '"';
+inline bool
+recorre_corto(const unsigned char *t, size_t limite, Destino &destino, size_t *n) {
   bool tras_interrogacion = false;
   for (size_t i = 0; i <= limite; i += 16) {
 #if defined(__SSE2__)
     if ((reinterpret_cast<uintptr_t>(t + i) & 4095) <= 4096 - 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i));
       if (no_llanos_16(v) == 0) {  // the NUL is not plain either
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), v);
-        out += 16;
+        destino.bloque(v);
         tras_interrogacion = false;
         continue;
       }
@@ -307,23 +261,82 @@ escribe_literal_corto(const unsigned char *t, size_t limite, char *out) {
     for (size_t j = i; j < i + 16; ++j) {
       const unsigned char c = t[j];
       if (c == '\0') {
-        if (j > limite) return nullptr;
-        *out++ = '"';
-        return out;
+        *n = j;
+        return j <= limite;
       }
       if (c == '?') {
-        if (tras_interrogacion) *out++ = '\\';
-        *out++ = '?';
+        destino.interrogacion(tras_interrogacion);
         tras_interrogacion = true;
-        continue;
+      } else {
+        destino.escape(c);
+        tras_interrogacion = false;
       }
-      const Escape &x = kEscapes.e[c];
-      std::memcpy(out, x.texto, 4);
-      out += x.longitud;
-      tras_interrogacion = false;
     }
   }
-  return nullptr;
+  return false;
+}
+
+// Adds up the length of a literal, quotes included.
+struct Medida {
+  size_t total = 2;
+#if defined(__SSE2__)
+  void bloque(__m128i) {
+    total += 16;
+  }
+#endif
+  void interrogacion(bool tras_interrogacion) {
+    total += 1 + tras_interrogacion;
+  }
+  void escape(unsigned char c) {
+    total += kEscapes.e[c].longitud;
+  }
+};
+
+// Writes a literal's text at out, each escape stored as the four bytes of
+// its table entry and the pointer moved by the entry's length: out needs
+// kHolguraCorto bytes of room past the literal.
+struct Escritura {
+  char *out;
+#if defined(__SSE2__)
+  void bloque(__m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), v);
+    out += 16;
+  }
+#endif
+  void interrogacion(bool tras_interrogacion) {
+    if (tras_interrogacion) *out++ = '\\';
+    *out++ = '?';
+  }
+  void escape(unsigned char c) {
+    const Escape &x = kEscapes.e[c];
+    std::memcpy(out, x.texto, 4);
+    out += x.longitud;
+  }
+};
+
+// Room that escribe_literal_corto needs past the end of the literal it
+// writes: an escape is stored as four bytes whatever its length.
+inline constexpr size_t kHolguraCorto = 3;
+
+// The length of the narrow literal of the NUL-terminated t, quotes
+// included, when t has at most limite bytes (*n then gets its length);
+// else SIZE_MAX.
+inline size_t longitud_literal_corto(const unsigned char *t, size_t limite, size_t *n) {
+  Medida medida;
+  return recorre_corto(t, limite, medida, n) ? medida.total : SIZE_MAX;
+}
+
+// escribe_literal for a short NUL-terminated text: when t has at most
+// limite bytes, writes its narrow literal at out, which has room for it
+// and kHolguraCorto bytes more, and returns the end of what it wrote; else
+// returns NULL.
+inline char *escribe_literal_corto(const unsigned char *t, size_t limite, char *out) {
+  *out++ = '"';
+  Escritura escritura{out};
+  size_t n = 0;
+  if (!recorre_corto(t, limite, escritura, &n)) return nullptr;
+  *escritura.out++ = '"';
+  return escritura.out;
 }
 
 // Wide text as code points, by the siblings' codec: a surrogate pair is

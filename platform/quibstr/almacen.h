@@ -270,6 +270,8 @@ inline bool crece(T **variable, uint32_t total, const T **texto) {
   const uintptr_t fin = inicio + (static_cast<uintptr_t>(h->capacidad) + 1) * sizeof(T);
   const uintptr_t t = reinterpret_cast<uintptr_t>(*texto);
   const bool dentro = t >= inicio && t < fin;
+  // The text's place within the string, taken before the block can move.
+  const size_t desde = dentro ? (t - inicio) / sizeof(T) : 0;
   uint32_t opciones[2] = {capacidad_creciente<T>(h->capacidad, total), total};
   for (uint32_t capacidad : opciones) {
     const size_t bytes = bytes_de_bloque<T>(capacidad);
@@ -278,7 +280,7 @@ inline bool crece(T **variable, uint32_t total, const T **texto) {
     if (nueva == nullptr) continue;
     nueva->capacidad = capacidad;
     *variable = reinterpret_cast<T *>(nueva + 1);
-    if (dentro) *texto = *variable + (t - inicio) / sizeof(T);
+    if (dentro) *texto = *variable + desde;
     return true;
   }
   return false;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks that platform/ chooses the system outside function bodies, then
-# builds zundra and runs every test: natively, as 32-bit Windows DLLs under
+# builds zundra and runs every test: natively (and builds the release
+# libraries, warnings as errors), as 32-bit Windows DLLs under
 # wine (on a 32-bit prefix, and again on a 64-bit prefix through WoW64), as
 # 64-bit Windows DLLs under 64-bit wine (with the records exchanged between
 # the three builds), natively again under AddressSanitizer and
@@ -29,6 +30,10 @@ step "Linux build and tests"
 cmake --preset native >/dev/null
 cmake --build --preset native -j"$jobs"
 ctest --preset native -j"$jobs"
+
+step "Linux release build (-O3 inlines further, and GCC warns of more there)"
+cmake --preset release -B build/release-check -DZUNDRA_WERROR=ON >/dev/null
+cmake --build build/release-check -j"$jobs"
 
 step "Windows (mingw-w64, i686) build and tests under wine, 32-bit prefix"
 cmake --preset mingw >/dev/null

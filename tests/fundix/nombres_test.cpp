@@ -9,62 +9,13 @@
 #include <string>
 #include <vector>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
+#include "frontera.h"
 #include "fundix.h"
 #include "quibio.h"
 #include "soporte.h"
 
 namespace prueba {
 namespace {
-
-// Two pages: the first readable, the second not, so that reading one byte
-// past the first page faults.
-class Frontera {
- public:
-  Frontera() {
-#if defined(_WIN32)
-    SYSTEM_INFO si;
-    GetSystemInfo(&si);
-    pagina_ = si.dwPageSize;
-    base_ = static_cast<char *>(
-        VirtualAlloc(nullptr, 2 * pagina_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-    DWORD antes;
-    VirtualProtect(base_ + pagina_, pagina_, PAGE_NOACCESS, &antes);
-#else
-    pagina_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    base_ = static_cast<char *>(
-        mmap(nullptr, 2 * pagina_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    mprotect(base_ + pagina_, pagina_, PROT_NONE);
-#endif
-  }
-  ~Frontera() {
-#if defined(_WIN32)
-    VirtualFree(base_, 0, MEM_RELEASE);
-#else
-    munmap(base_, 2 * pagina_);
-#endif
-  }
-  Frontera(const Frontera &) = delete;
-  Frontera &operator=(const Frontera &) = delete;
-
-  // s and its NUL placed so that the NUL is hueco bytes before the end of
-  // the readable page.
-  const char *pon(const std::string &s, size_t hueco) {
-    char *p = base_ + pagina_ - hueco - 1 - s.size();
-    std::memcpy(p, s.c_str(), s.size() + 1);
-    return p;
-  }
-
- private:
-  size_t pagina_ = 0;
-  char *base_ = nullptr;
-};
 
 bool valido(const std::string &n) {
   if (n.empty() || n.size() > 255) return false;

@@ -21,6 +21,7 @@
 
 #include "ambix.h"
 #include "anchox.h"
+#include "falla_memoria.h"
 #include "fundix2.h"
 #include "qbassert.h"
 #include "quibdir.h"
@@ -35,12 +36,7 @@ using namespace prueba;
 
 namespace {
 
-// The allocation that fails (0: none) and the allocations counted since
-// the fault was armed.  One fault at most per arming.  malloc and its kin
-// count only when cuenta_malloc is set (and they are replaced).
-std::atomic<long> falla_en{0};
-std::atomic<long> contadas{0};
-std::atomic<bool> cuenta_malloc{false};
+using namespace prueba::memoria;
 
 // The reports of the call, without allocating (the handler runs while a
 // fault may be armed).
@@ -165,115 +161,6 @@ std::vector<std::string> elementos(const ArrCADENA *lista) {
 }
 
 }  // namespace
-
-// malloc, calloc and realloc are replaced only where the C library lets a
-// program do so (glibc) and no sanitizer's allocator must see every block.
-#if !defined(_WIN32) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && \
-    !defined(__SANITIZE_THREAD__)
-#define MEMORIA_FALLA_MALLOC 1
-#else
-#define MEMORIA_FALLA_MALLOC 0
-#endif
-
-#if !defined(_WIN32)
-namespace {
-
-// Whether this allocation is the one that must fail.
-bool toca_fallar() {
-  long objetivo = falla_en.load(std::memory_order_relaxed);
-  if (objetivo != 0 && contadas.fetch_add(1, std::memory_order_relaxed) + 1 == objetivo) {
-    falla_en.store(0, std::memory_order_relaxed);
-    return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-#if MEMORIA_FALLA_MALLOC
-extern "C" {
-
-void *__libc_malloc(std::size_t n);
-void *__libc_calloc(std::size_t num, std::size_t n);
-void *__libc_realloc(void *p, std::size_t n);
-void __libc_free(void *p);
-
-void *malloc(std::size_t n) noexcept {
-  if (cuenta_malloc.load(std::memory_order_relaxed) && toca_fallar()) {
-    errno = ENOMEM;
-    return nullptr;
-  }
-  return __libc_malloc(n);
-}
-
-void *calloc(std::size_t num, std::size_t n) noexcept {
-  if (cuenta_malloc.load(std::memory_order_relaxed) && toca_fallar()) {
-    errno = ENOMEM;
-    return nullptr;
-  }
-  return __libc_calloc(num, n);
-}
-
-void *realloc(void *p, std::size_t n) noexcept {
-  if (cuenta_malloc.load(std::memory_order_relaxed) && toca_fallar()) {
-    errno = ENOMEM;
-    return nullptr;
-  }
-  return __libc_realloc(p, n);
-}
-
-}  // extern "C"
-#endif
-
-namespace {
-
-// operator new's block, not counted again by the malloc above.
-void *reserva(std::size_t n) {
-  if (toca_fallar()) return nullptr;
-#if MEMORIA_FALLA_MALLOC
-  return __libc_malloc(n == 0 ? 1 : n);
-#else
-  return std::malloc(n == 0 ? 1 : n);
-#endif
-}
-
-void libera(void *p) {
-#if MEMORIA_FALLA_MALLOC
-  __libc_free(p);
-#else
-  std::free(p);
-#endif
-}
-
-}  // namespace
-
-void *operator new(std::size_t n) {
-  if (void *p = reserva(n)) return p;
-  throw std::bad_alloc();
-}
-void *operator new[](std::size_t n) {
-  if (void *p = reserva(n)) return p;
-  throw std::bad_alloc();
-}
-void *operator new(std::size_t n, const std::nothrow_t &) noexcept {
-  return reserva(n);
-}
-void *operator new[](std::size_t n, const std::nothrow_t &) noexcept {
-  return reserva(n);
-}
-void operator delete(void *p) noexcept {
-  libera(p);
-}
-void operator delete[](void *p) noexcept {
-  libera(p);
-}
-void operator delete(void *p, std::size_t) noexcept {
-  libera(p);
-}
-void operator delete[](void *p, std::size_t) noexcept {
-  libera(p);
-}
-#endif
 
 TEST(MemoriaAgotada, CadaEntradaLoInformaYDevuelveSuFallo) {
 #if defined(_WIN32)

@@ -13,14 +13,13 @@
 #include <new>
 #include <string>
 
+#include "falla_memoria.h"
 #include "qbassert.h"
 #include "verbix.h"
 
 namespace {
 
-// The allocation that fails (0: none) and those counted since arming.
-std::atomic<long> falla_en{0};
-std::atomic<long> contadas{0};
+using namespace prueba::memoria;
 
 std::atomic<int> num_informes{0};
 char primer_informe[128];
@@ -95,48 +94,6 @@ std::string con_fallo_en(const Caso &c, long n, bool *fallo) {
 }
 
 }  // namespace
-
-#if !defined(_WIN32)
-namespace {
-void *reserva(std::size_t n) {
-  long objetivo = falla_en.load(std::memory_order_relaxed);
-  if (objetivo != 0 && contadas.fetch_add(1, std::memory_order_relaxed) + 1 == objetivo) {
-    falla_en.store(0, std::memory_order_relaxed);
-    return nullptr;
-  }
-  return std::malloc(n == 0 ? 1 : n);
-}
-}  // namespace
-
-void *operator new(std::size_t n) {
-  if (void *p = reserva(n)) return p;
-  throw std::bad_alloc();
-}
-void *operator new[](std::size_t n) {
-  if (void *p = reserva(n)) return p;
-  throw std::bad_alloc();
-}
-void *operator new(std::size_t n, const std::nothrow_t &) noexcept {
-  return reserva(n);
-}
-void *operator new[](std::size_t n, const std::nothrow_t &) noexcept {
-  return reserva(n);
-}
-// Kept out of line, so that the compiler never sees free() meet a pointer
-// from a new-expression.
-__attribute__((noinline)) void operator delete(void *p) noexcept {
-  std::free(p);
-}
-__attribute__((noinline)) void operator delete[](void *p) noexcept {
-  std::free(p);
-}
-__attribute__((noinline)) void operator delete(void *p, std::size_t) noexcept {
-  std::free(p);
-}
-__attribute__((noinline)) void operator delete[](void *p, std::size_t) noexcept {
-  std::free(p);
-}
-#endif
 
 TEST(MemoriaAgotada, CadaPrimitivaLoInformaUnaVezYNoEscribeNada) {
 #if defined(_WIN32)

@@ -294,6 +294,19 @@ class BufferCadena : public std::streambuf {
 
 // ---- the durable replacement, by hand ----------------------------------------
 
+#if !defined(_WIN32)
+// Writes the num bytes at datos to fd, however many calls that takes.
+inline bool escribe_todo(int fd, const char *datos, size_t num) {
+  while (num > 0) {
+    const ssize_t hecho = write(fd, datos, num);
+    if (hecho <= 0) return false;
+    datos += hecho;
+    num -= static_cast<size_t>(hecho);
+  }
+  return true;
+}
+#endif
+
 // Replaces the file at ruta (in carpeta) by the num bytes at datos as a
 // careful program does it without a library: a temporary beside it, write,
 // flush to the device, rename over the target and, on POSIX, an fsync of
@@ -321,15 +334,7 @@ inline bool escribe_durable(const std::string &carpeta, const std::string &ruta,
 #else
   const int fd = open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  bool bien = true;
-  while (bien && num > 0) {
-    const ssize_t hecho = write(fd, datos, num);
-    bien = hecho > 0;
-    if (bien) {
-      datos += hecho;
-      num -= static_cast<size_t>(hecho);
-    }
-  }
+  bool bien = escribe_todo(fd, datos, num);
   bien = fsync(fd) == 0 && bien;
   bien = close(fd) == 0 && bien;
   if (!bien || std::rename(temporal.c_str(), ruta.c_str()) != 0) return false;
@@ -349,15 +354,7 @@ inline bool escribe_durable_sin_nombre(const std::string &carpeta, const std::st
   const std::string temporal = ruta + ".tmp";
   const int fd = open(carpeta.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  bool bien = true;
-  while (bien && num > 0) {
-    const ssize_t hecho = write(fd, datos, num);
-    bien = hecho > 0;
-    if (bien) {
-      datos += hecho;
-      num -= static_cast<size_t>(hecho);
-    }
-  }
+  bool bien = escribe_todo(fd, datos, num);
   bien = fsync(fd) == 0 && bien;
   const std::string proc = "/proc/self/fd/" + std::to_string(fd);
   bien = bien && linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temporal.c_str(), AT_SYMLINK_FOLLOW) == 0;

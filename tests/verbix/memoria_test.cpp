@@ -14,6 +14,7 @@
 #include <string>
 
 #include "falla_memoria.h"
+#include "graba.h"
 #include "qbassert.h"
 #include "verbix.h"
 
@@ -31,17 +32,6 @@ void anota(const char *expresion, const char *ubicacion, int) {
     std::snprintf(primera_ubicacion, sizeof primera_ubicacion, "%s", ubicacion);
   }
 }
-
-// The writers record into a string whose room is reserved before the
-// fault is armed, so that they never allocate themselves.
-void graba_linea(const char *texto, ctxt_escritor *h) {
-  reinterpret_cast<std::string *>(h)->append("L[").append(texto).append("]");
-}
-void graba_en_linea(const char *texto, ctxt_escritor *h) {
-  reinterpret_cast<std::string *>(h)->append("I[").append(texto).append("]");
-}
-constexpr ctxt_func_escribe L = graba_linea;
-constexpr ctxt_func_escribe I = graba_en_linea;
 
 // A name long enough that no string of the primitive fits a short-string
 // buffer: every piece of a line is allocated.
@@ -80,6 +70,8 @@ const Caso kCasos[] = {
 // What the primitive writes with the n-th allocation failing (0: none);
 // *fallo: the call allocated n times, so met the fault.
 std::string con_fallo_en(const Caso &c, long n, bool *fallo) {
+  // The writers record into room reserved before the fault is armed, so
+  // that they never allocate themselves.
   std::string escrito;
   escrito.reserve(4096);
   num_informes = 0;

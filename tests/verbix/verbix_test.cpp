@@ -10,21 +10,11 @@
 #include <vector>
 
 #include "frontera.h"
+#include "graba.h"
 #include "quibtxt.h"
 #include "soporte.h"
 
 namespace {
-
-// Recording writers: the handle is a std::string that receives L[text]
-// for each line written and I[text] for each inline text.
-void graba_linea(const char *texto, ctxt_escritor *h) {
-  reinterpret_cast<std::string *>(h)->append("L[").append(texto).append("]");
-}
-void graba_en_linea(const char *texto, ctxt_escritor *h) {
-  reinterpret_cast<std::string *>(h)->append("I[").append(texto).append("]");
-}
-constexpr ctxt_func_escribe L = graba_linea;
-constexpr ctxt_func_escribe I = graba_en_linea;
 
 using Llamada = void (*)(ctxt_escritor *h);
 

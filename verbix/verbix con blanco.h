@@ -1,0 +1,2 @@
+/* included by directivas.c */
+#define VERBIX_BLANCO 1

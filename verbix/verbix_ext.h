@@ -1,2 +1,0 @@
-/* included by directivas.c */
-#define VERBIX_EXT 1

@@ -305,6 +305,17 @@ inline bool escribe_todo(int fd, const char *datos, size_t num) {
   }
   return true;
 }
+
+// Renames temporal over ruta and flushes the folder, so that the rename
+// itself is durable.
+inline bool renombra_durable(const std::string &carpeta, const std::string &temporal,
+                             const std::string &ruta) {
+  if (std::rename(temporal.c_str(), ruta.c_str()) != 0) return false;
+  const int dir = open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  const bool bien = fsync(dir) == 0;
+  return close(dir) == 0 && bien;
+}
 #endif
 
 // Replaces the file at ruta (in carpeta) by the num bytes at datos as a
@@ -337,11 +348,7 @@ inline bool escribe_durable(const std::string &carpeta, const std::string &ruta,
   bool bien = escribe_todo(fd, datos, num);
   bien = fsync(fd) == 0 && bien;
   bien = close(fd) == 0 && bien;
-  if (!bien || std::rename(temporal.c_str(), ruta.c_str()) != 0) return false;
-  const int dir = open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return false;
-  bien = fsync(dir) == 0;
-  return close(dir) == 0 && bien;
+  return bien && renombra_durable(carpeta, temporal, ruta);
 #endif
 }
 
@@ -359,11 +366,7 @@ inline bool escribe_durable_sin_nombre(const std::string &carpeta, const std::st
   const std::string proc = "/proc/self/fd/" + std::to_string(fd);
   bien = bien && linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temporal.c_str(), AT_SYMLINK_FOLLOW) == 0;
   bien = close(fd) == 0 && bien;
-  if (!bien || std::rename(temporal.c_str(), ruta.c_str()) != 0) return false;
-  const int dir = open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return false;
-  bien = fsync(dir) == 0;
-  return close(dir) == 0 && bien;
+  return bien && renombra_durable(carpeta, temporal, ruta);
 }
 #endif
 

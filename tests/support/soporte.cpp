@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -106,6 +107,15 @@ std::string carpeta_generada(const std::string &area) {
   static std::mutex m;
   static std::set<std::string> vaciadas;
   std::lock_guard<std::mutex> g(m);
+  // A test program run by hand from the top of the source tree would
+  // leave its folders there, where they are easily committed.
+  if (std::filesystem::exists("CMakePresets.json") &&
+      std::filesystem::exists("siblings/quibio.h")) {
+    std::fprintf(stderr,
+                 "the test programs write generated files into the working folder: run them "
+                 "from the build's generated folder (as ctest does), not from the source tree\n");
+    std::exit(2);
+  }
   std::filesystem::path p = std::filesystem::path(area);
   std::filesystem::create_directories(p);
   if (vaciadas.insert(area).second) {

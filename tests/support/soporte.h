@@ -55,7 +55,8 @@ std::string toma(char *cadena);
 
 // The folder under the working directory where a test leaves generated C
 // for the compile checks (created if missing; emptied of old .c files
-// the first time it is asked for in a run).
+// the first time it is asked for in a run).  A program run from the top
+// of the source tree stops here with a message instead.
 std::string carpeta_generada(const std::string &area);
 
 // Files seen directly, not through the siblings: the whole content of a

@@ -20,6 +20,11 @@ export ZUNDRA_WINEPREFIX=${ZUNDRA_WINEPREFIX:-$PWD/build/wineprefix}
 export ZUNDRA_WINEPREFIX64=${ZUNDRA_WINEPREFIX64:-$PWD/build/wineprefix64}
 wow64_prefix=${ZUNDRA_WINEPREFIX_WOW64:-$PWD/build/wineprefix-wow64}
 fuzz_seconds=${ZUNDRA_FUZZ_SECONDS:-30}
+# Under wine a test program now and then does not end after its last line
+# (seen once in many runs: a 64-bit test that had passed all its cases
+# hung at exit until ctest's limit).  A test under wine that runs out of
+# time is run once more; one that times out twice fails.
+wine_ctest=(ctest --repeat after-timeout:2)
 
 step() { printf '\n=== %s\n' "$*"; }
 
@@ -38,15 +43,15 @@ cmake --build build/release-check -j"$jobs"
 step "Windows (mingw-w64, i686) build and tests under wine, 32-bit prefix"
 cmake --preset mingw >/dev/null
 cmake --build --preset mingw -j"$jobs"
-ZUNDRA_WINEARCH=win32 ctest --preset mingw -j"$jobs"
+ZUNDRA_WINEARCH=win32 "${wine_ctest[@]}" --preset mingw -j"$jobs"
 
 step "Windows (mingw-w64, i686) tests under wine, 64-bit prefix (WoW64)"
-ZUNDRA_WINEARCH=win64 ZUNDRA_WINEPREFIX=$wow64_prefix ctest --preset mingw -j"$jobs"
+ZUNDRA_WINEARCH=win64 ZUNDRA_WINEPREFIX=$wow64_prefix "${wine_ctest[@]}" --preset mingw -j"$jobs"
 
 step "Windows (mingw-w64, x86-64) build and tests under 64-bit wine, records across the builds"
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 -j"$jobs"
-ZUNDRA_CRUCE_OBLIGATORIO=1 ctest --preset win64 -j"$jobs"
+ZUNDRA_CRUCE_OBLIGATORIO=1 "${wine_ctest[@]}" --preset win64 -j"$jobs"
 
 step "Linux tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset sanitize >/dev/null

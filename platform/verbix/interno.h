@@ -231,15 +231,39 @@ inline void copia_corta(char *destino, const void *origen, size_t n) {
   for (size_t i = 0; i < n; ++i) destino[i] = static_cast<char>(o[i]);
 }
 
+#if defined(__SSE2__)
+// Whether the 16 bytes from p stay within the page of p.
+inline bool en_su_pagina(const unsigned char *p) {
+  return (reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 16;
+}
+#endif
+
+// Takes the byte c (not the NUL) on its own for recorre_corto: a "?" by
+// the "?" rule, any other as its escape (a plain byte as itself).
+// *tras_interrogacion: the byte before was a "?"; then, whether c is.
+template <class Destino>
+inline void toma_byte(unsigned char c, bool *tras_interrogacion, Destino &destino) {
+  if (c == '?') {
+    destino.interrogacion(*tras_interrogacion);
+    *tras_interrogacion = true;
+  } else {
+    destino.escape(c);
+    *tras_interrogacion = false;
+  }
+}
+
 // The walk over a short NUL-terminated text that measures its narrow
 // literal (Medida) or writes it (Escritura): true when t has at most
 // limite bytes, *n then getting its length.  The text goes in blocks of 16
-// bytes, one after the other whatever they hold: a plain block is taken
-// whole, any other byte by byte, so that no step waits for the test of the
-// one before.  A block is read whole only where it stays within the page
-// of its first byte, which is one of the text's, so that the bytes it
-// reads past the NUL can never fault (they are not used); the sanitizer is
-// told they are read on purpose.
+// bytes, one after the other.  A plain block is taken whole; in any other
+// the mask of its bytes that are not plain leads from one to the next,
+// the plain run before each taken whole as the 16 bytes from its start,
+// and the walk ends at the bit of the NUL.  A block is read whole (and a
+// run from its start) only where the 16 bytes stay within the page of
+// their first byte, which is one of the text's, so that the bytes read
+// past the NUL can never fault (they are not used); the sanitizer is told
+// they are read on purpose.  A block that crosses a page, and every block
+// without SSE2, goes byte by byte.
 template <class Destino>
 #if defined(__clang__) || defined(__GNUC__)
 __attribute__((no_sanitize_address))
@@ -249,13 +273,31 @@ recorre_corto(const unsigned char *t, size_t limite, Destino &destino, size_t *n
   bool tras_interrogacion = false;
   for (size_t i = 0; i <= limite; i += 16) {
 #if defined(__SSE2__)
-    if ((reinterpret_cast<uintptr_t>(t + i) & 4095) <= 4096 - 16) {
+    if (en_su_pagina(t + i)) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i));
-      if (no_llanos_16(v) == 0) {  // the NUL is not plain either
-        destino.bloque(v);
-        tras_interrogacion = false;
-        continue;
+      unsigned bits = no_llanos_16(v);  // the NUL is not plain either
+      size_t j = i;                     // the start of the run before the next bit
+      for (;;) {
+        // The next bit, or the end of the block when none is left.
+        const size_t k = bits != 0 ? i + static_cast<size_t>(__builtin_ctz(bits)) : i + 16;
+        if (k > j) {
+          if (en_su_pagina(t + j)) {
+            destino.llanos(_mm_loadu_si128(reinterpret_cast<const __m128i *>(t + j)), k - j);
+          } else {
+            for (size_t m = j; m < k; ++m) destino.escape(t[m]);
+          }
+          tras_interrogacion = false;
+        }
+        if (bits == 0) break;
+        if (t[k] == '\0') {
+          *n = k;
+          return k <= limite;
+        }
+        toma_byte(t[k], &tras_interrogacion, destino);
+        j = k + 1;
+        bits &= bits - 1;
       }
+      continue;
     }
 #endif
     for (size_t j = i; j < i + 16; ++j) {
@@ -264,13 +306,7 @@ recorre_corto(const unsigned char *t, size_t limite, Destino &destino, size_t *n
         *n = j;
         return j <= limite;
       }
-      if (c == '?') {
-        destino.interrogacion(tras_interrogacion);
-        tras_interrogacion = true;
-      } else {
-        destino.escape(c);
-        tras_interrogacion = false;
-      }
+      toma_byte(c, &tras_interrogacion, destino);
     }
   }
   return false;
@@ -280,8 +316,8 @@ recorre_corto(const unsigned char *t, size_t limite, Destino &destino, size_t *n
 struct Medida {
   size_t total = 2;
 #if defined(__SSE2__)
-  void bloque(__m128i) {
-    total += 16;
+  void llanos(__m128i, size_t largo) {
+    total += largo;
   }
 #endif
   void interrogacion(bool tras_interrogacion) {
@@ -292,15 +328,16 @@ struct Medida {
   }
 };
 
-// Writes a literal's text at out, each escape stored as the four bytes of
-// its table entry and the pointer moved by the entry's length: out needs
-// kHolguraCorto bytes of room past the literal.
+// Writes a literal's text at out, each piece stored whole and the pointer
+// moved by the part of it that counts: a plain run (the first largo bytes
+// of v) as the 16 bytes of v, an escape as the four bytes of its table
+// entry.  out needs kHolguraCorto bytes of room past the literal.
 struct Escritura {
   char *out;
 #if defined(__SSE2__)
-  void bloque(__m128i v) {
+  void llanos(__m128i v, size_t largo) {
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out), v);
-    out += 16;
+    out += largo;
   }
 #endif
   void interrogacion(bool tras_interrogacion) {
@@ -315,8 +352,10 @@ struct Escritura {
 };
 
 // Room that escribe_literal_corto needs past the end of the literal it
-// writes: an escape is stored as four bytes whatever its length.
-inline constexpr size_t kHolguraCorto = 3;
+// writes: a plain run is stored as sixteen bytes whatever its length (one
+// at least), so the last one may reach 15 bytes past its end, where the
+// closing quote takes the first.  (An escape reaches 3 bytes past its.)
+inline constexpr size_t kHolguraCorto = 14;
 
 // The length of the narrow literal of the NUL-terminated t, quotes
 // included, when t has at most limite bytes (*n then gets its length);

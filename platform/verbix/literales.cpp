@@ -48,8 +48,8 @@ char *literal_estrecho(const char *texto) {
   const auto *t = reinterpret_cast<const unsigned char *>(texto);
   // A short text is measured first and then written straight into the
   // result: a plain one (most of what generators quote) copied between its
-  // quotes, any other escaped, with the few bytes of room that the writer
-  // of escapes needs.
+  // quotes, any other escaped, with the room past the literal that the
+  // writer's whole stores need.
   size_t n = 0;
   const size_t total = verbix::longitud_literal_corto(t, kCorto, &n);
   if (total == n + 2) {

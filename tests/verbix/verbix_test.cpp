@@ -11,6 +11,7 @@
 
 #include "frontera.h"
 #include "graba.h"
+#include "interno.h"
 #include "quibtxt.h"
 #include "soporte.h"
 
@@ -406,6 +407,71 @@ TEST(VerbixLiterales, TextoAlFinalDeUnaPaginaLegible) {
         ASSERT_EQ(literal_de_referencia(t),
                   prueba::toma(utilagco_dame_cadena_entrecomillada(frontera.pon(t, tras_nul))))
             << largo << " " << final;
+      }
+    }
+  }
+}
+
+// The short walk of the NUL-terminated t (texto placed somewhere) against
+// the exact path: the same length measured and the same literal written,
+// nothing past the room it claims, and the limit kept to the byte.
+void compara_con_el_exacto(const char *t, const std::string &texto) {
+  const auto *u = reinterpret_cast<const unsigned char *>(t);
+  const size_t n = texto.size();
+  std::string exacto(verbix::longitud_literal(u, n), '\0');
+  ASSERT_EQ(verbix::escribe_literal(u, n, exacto.data()), exacto.data() + exacto.size());
+  const size_t total = exacto.size();
+  for (size_t limite : {n, size_t{256}}) {
+    size_t medido = 0;
+    ASSERT_EQ(verbix::longitud_literal_corto(u, limite, &medido), total) << exacto;
+    ASSERT_EQ(medido, n) << exacto;
+    // No text holds this byte, nor what lies past their NULs: the writer
+    // cannot leave it there by chance.
+    std::string escrito(total + verbix::kHolguraCorto + 16, '\xaa');
+    const char *fin = verbix::escribe_literal_corto(u, limite, escrito.data());
+    ASSERT_EQ(fin, escrito.data() + total) << exacto;
+    ASSERT_EQ(escrito.substr(0, total), exacto);
+    ASSERT_EQ(escrito.substr(total + verbix::kHolguraCorto), std::string(16, '\xaa')) << exacto;
+  }
+  if (n > 0) {
+    size_t medido = 0;
+    ASSERT_EQ(verbix::longitud_literal_corto(u, n - 1, &medido), SIZE_MAX) << exacto;
+    std::string escrito(total + verbix::kHolguraCorto, '\0');
+    ASSERT_EQ(verbix::escribe_literal_corto(u, n - 1, escrito.data()), nullptr) << exacto;
+  }
+}
+
+// The short walk copies the plain runs between the bytes to escape of a
+// block whole: runs of every length from 0 to 17 between escapes (and
+// "?"s, which a run keeps apart), each text cut to end at every place of
+// a block, and placed both apart from any page end and right before a
+// page that cannot be read (0 to 16 bytes before it, in turn), so that
+// blocks and runs cross it at every place.
+TEST(VerbixLiterales, TramosDeCadaLargoEntreEscapes) {
+  const std::string escapes[] = {"\n", "\xff", "\"", "?", "\xc3\xa9"};
+  prueba::Frontera frontera;
+  size_t hueco = 0;
+  for (size_t a = 0; a <= 17; ++a) {
+    for (size_t b = 0; b <= 17; ++b) {
+      for (const std::string &e1 : escapes) {
+        for (const std::string &e2 : {std::string("?"), std::string("\x01")}) {
+          std::string texto;
+          for (size_t j = 0; texto.size() < 64; ++j) {
+            const size_t largo = j % 2 == 0 ? a : b;
+            for (size_t k = 0; k < largo; ++k)
+              texto += static_cast<char>('A' + (texto.size() % 26));
+            texto += j % 2 == 0 ? e1 : e2;
+          }
+          for (size_t largo = 48; largo < 64; ++largo) {
+            const std::string t = texto.substr(0, largo);
+            // Apart: zeros past the NUL, as far as any block reads.
+            const std::string apartado = t + std::string(32, '\0');
+            ASSERT_NO_FATAL_FAILURE(compara_con_el_exacto(apartado.c_str(), t));
+            ASSERT_NO_FATAL_FAILURE(compara_con_el_exacto(frontera.pon(t, hueco), t));
+            ASSERT_EQ(estrecho(t), literal_de_referencia(t));
+            hueco = (hueco + 1) % 17;
+          }
+        }
       }
     }
   }

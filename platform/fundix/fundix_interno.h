@@ -17,6 +17,7 @@
 #include "comprueba.h"
 #include "crc32.h"
 #include "fundix.h"
+#include "lee_en_bloques.h"
 #include "quibstr.h"
 
 // Messages are formatted with the C++ runtime's vsnprintf, which on mingw
@@ -250,18 +251,9 @@ void describe(char *destino, const uint8_t *texto, size_t longitud);
 // is a name's byte, and never across a page that the string does not
 // reach (an unaligned block only when it stays in its page, else the
 // aligned one that holds its first byte), so it may read past the
-// terminator, never past the page: the address sanitizer is told not to
-// check those loads.
-#if defined(__SANITIZE_ADDRESS__)
-#define FUNDIX_LEE_BLOQUES [[gnu::no_sanitize_address]] inline
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FUNDIX_LEE_BLOQUES [[gnu::no_sanitize_address]] inline
-#endif
-#endif
-#ifndef FUNDIX_LEE_BLOQUES
-#define FUNDIX_LEE_BLOQUES inline
-#endif
+// terminator, never past the page: the sanitizers are told not to check
+// those loads.
+#define FUNDIX_LEE_BLOQUES ZUNDRA_LEE_EN_BLOQUES inline
 
 #if defined(__SSE2__)
 // Bit i set for each byte i of the block that a name may hold: ASCII

@@ -9,6 +9,7 @@
 #endif
 
 #include "almacen.h"
+#include "lee_en_bloques.h"
 
 namespace quibstr {
 
@@ -67,13 +68,10 @@ constexpr size_t kNoCabe = SIZE_MAX;
 // for hueco bytes.  Gives the text's length, or kNoCabe when it does not
 // fit (the room then holds some of it).  Blocks of the text are read whole
 // but never across a page boundary past its NUL, so no read can fault;
-// the sanitizer is told that those bytes past the NUL are read on purpose.
-// Room past the NUL may be overwritten.
-#if defined(__clang__) || defined(__GNUC__)
-__attribute__((no_sanitize_address))
-#endif
-size_t
-copia_midiendo(char *destino, const char *texto, size_t hueco) {
+// the sanitizers are told that those bytes past the NUL are read on
+// purpose.  Room past the NUL may be overwritten.
+ZUNDRA_LEE_EN_BLOQUES
+size_t copia_midiendo(char *destino, const char *texto, size_t hueco) {
   constexpr size_t kPagina = 4096;
   size_t i = 0;
 #if defined(__SSE2__)
@@ -151,11 +149,8 @@ void concatena_texto(char **variable, const char *texto) {
 // string with 16 bytes of room, the text lying outside it.  False, with
 // nothing changed, in every other case.
 #if defined(__SSE2__)
-#if defined(__clang__) || defined(__GNUC__)
-__attribute__((no_sanitize_address))
-#endif
-inline bool
-concatena_corto(char *s, const char *texto) {
+ZUNDRA_LEE_EN_BLOQUES
+inline bool concatena_corto(char *s, const char *texto) {
   if (!es_propia(s)) return false;
   Cabecera *h = cabecera(s);
   const uint32_t lon = h->longitud;

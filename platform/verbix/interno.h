@@ -12,6 +12,7 @@
 
 #include "codec.h"
 #include "comprueba.h"
+#include "lee_en_bloques.h"
 
 namespace verbix {
 
@@ -261,15 +262,12 @@ inline void toma_byte(unsigned char c, bool *tras_interrogacion, Destino &destin
 // and the walk ends at the bit of the NUL.  A block is read whole (and a
 // run from its start) only where the 16 bytes stay within the page of
 // their first byte, which is one of the text's, so that the bytes read
-// past the NUL can never fault (they are not used); the sanitizer is told
-// they are read on purpose.  A block that crosses a page, and every block
-// without SSE2, goes byte by byte.
+// past the NUL can never fault (they are not used); the sanitizers are
+// told they are read on purpose.  A block that crosses a page, and every
+// block without SSE2, goes byte by byte.
 template <class Destino>
-#if defined(__clang__) || defined(__GNUC__)
-__attribute__((no_sanitize_address))
-#endif
-inline bool
-recorre_corto(const unsigned char *t, size_t limite, Destino &destino, size_t *n) {
+ZUNDRA_LEE_EN_BLOQUES inline bool recorre_corto(const unsigned char *t, size_t limite,
+                                                Destino &destino, size_t *n) {
   bool tras_interrogacion = false;
   for (size_t i = 0; i <= limite; i += 16) {
 #if defined(__SSE2__)

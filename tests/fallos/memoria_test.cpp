@@ -38,37 +38,6 @@ namespace {
 
 using namespace prueba::memoria;
 
-// The reports of the call, without allocating (the handler runs while a
-// fault may be armed).
-std::atomic<int> num_informes{0};
-char primer_informe[256];
-char primera_ubicacion[64];
-
-void anota(const char *expresion, const char *ubicacion, int) {
-  if (num_informes.fetch_add(1) == 0) {
-    std::snprintf(primer_informe, sizeof primer_informe, "%s", expresion);
-    std::snprintf(primera_ubicacion, sizeof primera_ubicacion, "%s",
-                  ubicacion != nullptr ? ubicacion : "(null)");
-  }
-}
-
-// One call of an entry with the n-th allocation failing (malloc's among
-// them when con_malloc): true when the fault was met (the call allocated n
-// times).
-bool con_fallo_en(long n, bool con_malloc, const std::function<void()> &llamada) {
-  num_informes = 0;
-  primer_informe[0] = primera_ubicacion[0] = '\0';
-  qbassert_manejador antes = qbassert_instala_manejador(anota);
-  contadas = 0;
-  cuenta_malloc = con_malloc;
-  falla_en = n;
-  llamada();
-  falla_en = 0;
-  cuenta_malloc = false;
-  qbassert_instala_manejador(antes);
-  return contadas >= n;
-}
-
 // An entry under test: its call with the fault armed, and the check of
 // what it gave (fallo: the fault was met and reported).
 struct Caso {

@@ -2,15 +2,19 @@
 // operator new and delete, and (where glibc lets a program do so and no
 // sanitizer's allocator must see every block) malloc, calloc and realloc,
 // so that the n-th allocation after arming returns NULL or throws
-// std::bad_alloc.  Include it in exactly one file of a test program.  A
-// Windows DLL has its own C++ runtime, so there nothing is replaced.
+// std::bad_alloc; con_fallo_en runs a call with that fault armed and keeps
+// the reports it makes.  Include it in exactly one file of a test program.
+// A Windows DLL has its own C++ runtime, so there nothing is replaced.
 #ifndef PRUEBA_FALLA_MEMORIA_H
 #define PRUEBA_FALLA_MEMORIA_H
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
+
+#include "qbassert.h"
 
 // Whether malloc, calloc and realloc are replaced.
 #if !defined(_WIN32) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && \
@@ -37,6 +41,39 @@ inline bool toca_fallar() {
     return true;
   }
   return false;
+}
+
+// The reports of the armed call, kept without allocating (the handler runs
+// while the fault may be armed): how many, and the first one's text and
+// location.
+inline std::atomic<int> num_informes{0};
+inline char primer_informe[256];
+inline char primera_ubicacion[64];
+
+inline void anota(const char *expresion, const char *ubicacion, int) {
+  if (num_informes.fetch_add(1) == 0) {
+    std::snprintf(primer_informe, sizeof primer_informe, "%s", expresion);
+    std::snprintf(primera_ubicacion, sizeof primera_ubicacion, "%s",
+                  ubicacion != nullptr ? ubicacion : "(null)");
+  }
+}
+
+// Runs llamada with its n-th allocation failing (0: none; malloc's counted
+// too when con_malloc), its reports kept above: true when it allocated n
+// times or more, so met the fault.
+template <class Llamada>
+bool con_fallo_en(long n, bool con_malloc, Llamada &&llamada) {
+  num_informes = 0;
+  primer_informe[0] = primera_ubicacion[0] = '\0';
+  qbassert_manejador antes = qbassert_instala_manejador(anota);
+  contadas = 0;
+  cuenta_malloc = con_malloc;
+  falla_en = n;
+  llamada();
+  falla_en = 0;
+  cuenta_malloc = false;
+  qbassert_instala_manejador(antes);
+  return contadas >= n;
 }
 
 }  // namespace prueba::memoria

@@ -22,17 +22,6 @@ namespace {
 
 using namespace prueba::memoria;
 
-std::atomic<int> num_informes{0};
-char primer_informe[128];
-char primera_ubicacion[32];
-
-void anota(const char *expresion, const char *ubicacion, int) {
-  if (num_informes.fetch_add(1) == 0) {
-    std::snprintf(primer_informe, sizeof primer_informe, "%s", expresion);
-    std::snprintf(primera_ubicacion, sizeof primera_ubicacion, "%s", ubicacion);
-  }
-}
-
 // A name long enough that no string of the primitive fits a short-string
 // buffer: every piece of a line is allocated.
 constexpr const char *kLargo = "un_nombre_de_fichero_bastante_largo_para_no_caber.h";
@@ -69,19 +58,14 @@ const Caso kCasos[] = {
 
 // What the primitive writes with the n-th allocation failing (0: none);
 // *fallo: the call allocated n times, so met the fault.
-std::string con_fallo_en(const Caso &c, long n, bool *fallo) {
+std::string escrito_con_fallo_en(const Caso &c, long n, bool *fallo) {
   // The writers record into room reserved before the fault is armed, so
   // that they never allocate themselves.
   std::string escrito;
   escrito.reserve(4096);
-  num_informes = 0;
-  qbassert_manejador antes = qbassert_instala_manejador(anota);
-  contadas = 0;
-  falla_en = n;
-  c.llama(reinterpret_cast<ctxt_escritor *>(&escrito));
-  falla_en = 0;
-  qbassert_instala_manejador(antes);
-  *fallo = n > 0 && contadas >= n;
+  const bool alcanzado = prueba::memoria::con_fallo_en(
+      n, false, [&] { c.llama(reinterpret_cast<ctxt_escritor *>(&escrito)); });
+  *fallo = n > 0 && alcanzado;
   return escrito;
 }
 
@@ -93,13 +77,13 @@ TEST(MemoriaAgotada, CadaPrimitivaLoInformaUnaVezYNoEscribeNada) {
 #endif
   for (const Caso &c : kCasos) {
     bool fallo = false;
-    const std::string completo = con_fallo_en(c, 0, &fallo);
+    const std::string completo = escrito_con_fallo_en(c, 0, &fallo);
     ASSERT_EQ(0, num_informes.load()) << c.que;
     ASSERT_FALSE(completo.empty()) << c.que;
     long fallados = 0;
     for (long n = 1; n <= 64; ++n) {
       SCOPED_TRACE(std::string(c.que) + ", allocation " + std::to_string(n));
-      const std::string escrito = con_fallo_en(c, n, &fallo);
+      const std::string escrito = escrito_con_fallo_en(c, n, &fallo);
       if (!fallo) {
         EXPECT_EQ(completo, escrito);
         EXPECT_EQ(0, num_informes.load());

@@ -62,20 +62,17 @@ step "Linux release build"
 quiet cmake --preset release -B "$native_dir" -DZUNDRA_WERROR="$werror" -DZUNDRA_BENCH=ON -DZUNDRA_EXAMPLES=OFF
 quiet cmake --build "$native_dir" -j"$jobs"
 
-if [[ "$windows" != 0 ]]; then
-  step "Windows (mingw-w64, i686) release build"
-  quiet cmake -S . -B "$mingw_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+# The Windows benchmark program of one build: its folder, toolchain
+# (cmake/mingw-<arch>.cmake) and the architecture named in the step.
+windows_build() {
+  step "Windows (mingw-w64, $3) release build"
+  quiet cmake -S . -B "$1" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-$2.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DZUNDRA_WERROR="$werror" -DZUNDRA_TESTS=OFF -DZUNDRA_EXAMPLES=OFF \
     -DZUNDRA_BENCH=ON
-  quiet cmake --build "$mingw_dir" -j"$jobs" --target bench_windows
-fi
-if [[ "$windows64" != 0 ]]; then
-  step "Windows (mingw-w64, x86-64) release build"
-  quiet cmake -S . -B "$mingw64_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DZUNDRA_WERROR="$werror" -DZUNDRA_TESTS=OFF -DZUNDRA_EXAMPLES=OFF \
-    -DZUNDRA_BENCH=ON
-  quiet cmake --build "$mingw64_dir" -j"$jobs" --target bench_windows
-fi
+  quiet cmake --build "$1" -j"$jobs" --target bench_windows
+}
+if [[ "$windows" != 0 ]]; then windows_build "$mingw_dir" i686 i686; fi
+if [[ "$windows64" != 0 ]]; then windows_build "$mingw64_dir" x86_64 x86-64; fi
 
 rm -rf "$results"
 mkdir -p "$results/windows" "$results/windows64"

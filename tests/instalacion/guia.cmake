@@ -1,5 +1,5 @@
 # The code blocks of the generator authors' guide (docs/guia.md), for the
-# checks that keep it true.  The line before each fenced block is one of
+# checks that keep it true, and the builds of its example.  The line before each fenced block is one of
 #   <!-- compila -->           C that compiles alone (a whole translation unit)
 #   <!-- extracto: FILE -->    an exact excerpt of FILE of examples/guia
 #   <!-- generado: FILE -->    FILE exactly as the example's generator writes it
@@ -60,9 +60,10 @@ function(guia_bloques guia dir var)
   set(${var} "${lista}" PARENT_SCOPE)
 endfunction()
 
-# guia_compara_generados(GUIA DIR GENERADOS): every "generado" block of
-# GUIA is the file of that name in GENERADOS, byte for byte.
-function(guia_compara_generados guia dir generados)
+# guia_compara_generados(GUIA DIR GENERADOS...): every "generado" block of
+# GUIA is the file of that name in the first folder of GENERADOS that holds
+# one, byte for byte.
+function(guia_compara_generados guia dir)
   guia_bloques(${guia} ${dir} bloques)
   set(n 0)
   foreach(b IN LISTS bloques)
@@ -72,7 +73,13 @@ function(guia_compara_generados guia dir generados)
     if(tipo STREQUAL "generado")
       list(GET partes 2 fichero)
       file(READ ${dir}/bloque_${k}.txt mostrado)
-      file(READ ${generados}/${fichero} escrito)
+      set(escrito "")
+      foreach(generados IN LISTS ARGN)
+        if(EXISTS ${generados}/${fichero})
+          file(READ ${generados}/${fichero} escrito)
+          break()
+        endif()
+      endforeach()
       if(NOT mostrado STREQUAL escrito)
         message(FATAL_ERROR "${guia} shows another ${fichero} than the generator writes:\n"
                             "${escrito}")
@@ -83,4 +90,33 @@ function(guia_compara_generados guia dir generados)
   if(n EQUAL 0)
     message(FATAL_ERROR "${guia} shows no generated file")
   endif()
+endfunction()
+
+# guia_construye(DIR RUNS REGEX): builds the guide's example configured in
+# DIR in parallel (8 jobs) and counts the generator's runs in the build's
+# output (each run prints one "written" or "up to date" line): they must
+# be RUNS, and the output must match REGEX unless it is empty.  The
+# build's output is left in `salida`.
+function(guia_construye dir corridas patron)
+  ejecuta("building the guide's example" ${CMAKE_COMMAND} --build ${dir} --parallel 8)
+  string(REPLACE "\r" "" salida "${salida}")
+  string(REGEX MATCHALL "genesquinas: [^\n]*(written|up to date) \\(run [0-9]+\\)" vistas
+         "${salida}")
+  list(LENGTH vistas n)
+  if(NOT n EQUAL corridas OR (NOT patron STREQUAL "" AND NOT salida MATCHES "${patron}"))
+    message(FATAL_ERROR "the guide's build ran the generator ${n} time(s), not ${corridas}:\n"
+                        "${salida}")
+  endif()
+  set(salida "${salida}" PARENT_SCOPE)
+endfunction()
+
+# guia_fechas(VAR FILES...): VAR gets the modification time of each file,
+# to the microsecond, so that a build that moves one is seen.
+function(guia_fechas var)
+  set(fechas "")
+  foreach(f IN LISTS ARGN)
+    file(TIMESTAMP ${f} t "%s.%f" UTC)
+    list(APPEND fechas "${f} ${t}")
+  endforeach()
+  set(${var} "${fechas}" PARENT_SCOPE)
 endfunction()

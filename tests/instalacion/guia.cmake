@@ -120,3 +120,65 @@ function(guia_fechas var)
   endforeach()
   set(${var} "${fechas}" PARENT_SCOPE)
 endfunction()
+
+# guia_nada_compilado(TARGET): the build's output in `salida` compiled no
+# C file of TARGET, or none at all when TARGET is empty.
+function(guia_nada_compilado objetivo)
+  set(patron "Building C object")
+  if(NOT objetivo STREQUAL "")
+    set(patron "Building C object [^\n]*${objetivo}\\.dir/")
+  endif()
+  if(salida MATCHES "${patron}")
+    message(FATAL_ERROR "the guide's build compiled again what it had compiled:\n${salida}")
+  endif()
+endfunction()
+
+# guia_dos_construcciones(FUENTE DIR): the guide's example of FUENTE,
+# configured in DIR, built in parallel: the generator runs once and the
+# program runs; built again with nothing changed: the generator does not
+# run, nothing is compiled, and no date of the module or of the
+# hand-written part moves.  (RUN, exe_suf: as for the program.)
+function(guia_dos_construcciones fuente dir)
+  set(modulo ${dir}/esquinas.h ${dir}/esquinas.c ${fuente}/esquinas_propio.c)
+  guia_construye(${dir} 1 "esquinas.h and esquinas.c written \\(run 1\\)")
+  ejecuta_consumidor("the guide's example, CMake" ${dir}/usa_esquinas${exe_suf} COPIADAS)
+  guia_fechas(fechas ${modulo})
+  guia_construye(${dir} 0 "")
+  guia_nada_compilado("")
+  guia_fechas(fechas_despues ${modulo})
+  if(NOT fechas_despues STREQUAL fechas)
+    message(FATAL_ERROR "a build with nothing changed moved dates of ${modulo}:\n"
+                        "${fechas}\n${fechas_despues}")
+  endif()
+endfunction()
+
+# guia_ediciones(FUENTE DIR): edits of the generator of FUENTE, whose
+# state in DIR says run 1.  The first build may compile what runs by hand
+# rewrote, and runs nothing.  An edit that changes nothing the generator
+# writes: the next build rebuilds the generator and runs it once, which
+# writes nothing and so compiles nothing of the program; the build after
+# that does nothing at all.  An edit that changes what it writes: one run
+# again, which rewrites the module's source and compiles it; then nothing.
+function(guia_ediciones fuente dir)
+  guia_construye(${dir} 0 "")
+  file(READ ${fuente}/genesquinas.c fuente_generador)
+  file(WRITE ${fuente}/genesquinas.c "${fuente_generador}/* An edit of no effect. */\n")
+  guia_construye(${dir} 1 "esquinas.h and esquinas.c up to date \\(run 1\\)")
+  guia_nada_compilado(usa_esquinas)
+  guia_construye(${dir} 0 "")
+  guia_nada_compilado("")
+  string(REPLACE "from its table; do not edit." "from its table; do not edit it."
+         fuente_generador "${fuente_generador}")
+  file(WRITE ${fuente}/genesquinas.c "${fuente_generador}")
+  guia_construye(${dir} 1 "esquinas.h and esquinas.c written \\(run 2\\)")
+  if(NOT salida MATCHES "Building C object [^\n]*usa_esquinas.dir/[^\n]*esquinas\\.c\\.o")
+    message(FATAL_ERROR "the rewritten esquinas.c was not compiled again:\n${salida}")
+  endif()
+  file(READ ${dir}/esquinas.c escrito)
+  if(NOT escrito MATCHES "do not edit it\\.")
+    message(FATAL_ERROR "the edited generator's output is not in esquinas.c:\n${escrito}")
+  endif()
+  ejecuta_consumidor("the guide's example after an edit" ${dir}/usa_esquinas${exe_suf} COPIADAS)
+  guia_construye(${dir} 0 "")
+  guia_nada_compilado("")
+endfunction()

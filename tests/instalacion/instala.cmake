@@ -247,8 +247,8 @@ ejecuta_consumidor("pkg-config" ${exe})
 # over a damaged state file (reported with its line, field and the report
 # contexts; the module is written anew and the run fails), a run with
 # nothing to do again, and a run into a folder named with "/", whose
-# reports name files with "\" alone.  Last, an edit of the generator makes
-# the next build run it once and recompile what it rewrote.
+# reports name files with "\" alone.  Last, edits of the generator, in
+# this build and in one by CMake's Makefile generator.
 include(${CMAKE_CURRENT_LIST_DIR}/guia.cmake)
 set(guia ${WORK}/guia)
 set(exe_suf "")
@@ -281,16 +281,7 @@ endif()
 ejecuta("configuring the guide's example" ${CMAKE_COMMAND} -E env --unset=CMAKE_PREFIX_PATH
         ${CMAKE_COMMAND} -S ${guia}/fuente -B ${guia}/cmake -G ${GENERATOR}
         -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} ${opciones_guia} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
-set(modulo ${guia}/cmake/esquinas.h ${guia}/cmake/esquinas.c ${guia}/fuente/esquinas_propio.c)
-guia_construye(${guia}/cmake 1 "esquinas.h and esquinas.c written \\(run 1\\)")
-ejecuta_consumidor("the guide's example, CMake" ${guia}/cmake/usa_esquinas${exe_suf} COPIADAS)
-guia_fechas(fechas ${modulo})
-guia_construye(${guia}/cmake 0 "")
-guia_fechas(fechas_despues ${modulo})
-if(NOT fechas_despues STREQUAL fechas)
-  message(FATAL_ERROR "a build with nothing changed moved dates of ${modulo}:\n"
-                      "${fechas}\n${fechas_despues}")
-endif()
+guia_dos_construcciones(${guia}/fuente ${guia}/cmake)
 guia_compara_generados(${SOURCE_TREE}/docs/guia.md ${guia}/bloques ${guia}/cmake ${guia}/fuente)
 
 genera(${guia}/cmake ${tabla})
@@ -359,21 +350,13 @@ if(NOT rc EQUAL 0 OR distinto)
                       "${out}${err}")
 endif()
 
-# An edit of the generator: the next build rebuilds it, runs it once
-# (the module's source changes, so it is rewritten and recompiled), and
-# the build after that does nothing again.
-file(READ ${guia}/fuente/genesquinas.c fuente_generador)
-string(REPLACE "from its table; do not edit." "from its table; do not edit it."
-       fuente_generador "${fuente_generador}")
-file(WRITE ${guia}/fuente/genesquinas.c "${fuente_generador}")
-guia_construye(${guia}/cmake 1 "esquinas.h and esquinas.c written \\(run 2\\)")
-if(NOT salida MATCHES "Building C object [^\n]*usa_esquinas.dir/[^\n]*esquinas\\.c\\.o")
-  message(FATAL_ERROR "the rewritten esquinas.c was not compiled again:\n${salida}")
-endif()
-file(READ ${guia}/cmake/esquinas.c escrito)
-if(NOT escrito MATCHES "do not edit it\\.")
-  message(FATAL_ERROR "the edited generator's output is not in esquinas.c:\n${escrito}")
-endif()
-ejecuta_consumidor("the guide's example, CMake, after an edit" ${guia}/cmake/usa_esquinas${exe_suf}
-                   COPIADAS)
-guia_construye(${guia}/cmake 0 "")
+# Edits of the generator (guia_ediciones), in this build and in one by
+# CMake's Makefile generator, which runs the usual idiom differently.
+guia_ediciones(${guia}/fuente ${guia}/cmake)
+copia_guia(${guia}/fuente_make)
+ejecuta("configuring the guide's example for make" ${CMAKE_COMMAND} -E env
+        --unset=CMAKE_PREFIX_PATH ${CMAKE_COMMAND} -S ${guia}/fuente_make -B ${guia}/cmake_make
+        -G "Unix Makefiles" -DCMAKE_MAKE_PROGRAM=${MAKE} ${opciones_guia}
+        -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+guia_dos_construcciones(${guia}/fuente_make ${guia}/cmake_make)
+guia_ediciones(${guia}/fuente_make ${guia}/cmake_make)

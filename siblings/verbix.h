@@ -41,7 +41,9 @@
  *
  * The pragmas are guarded by _MSC_VER because gcc warns about a pragma
  * comment it does not know; gcc shows a pragma message as a note, not a
- * warning.
+ * warning.  clang compiles every line too, but warns on each pragma
+ * message (-W#pragma-messages, which -Werror leaves a warning and
+ * -Wno-#pragma-messages silences).
  *
  * <PROYECTO> and <NOMBRE> are the name with ASCII letters in capitals and
  * every byte that cannot stand in a C identifier (anything but ASCII

@@ -101,6 +101,19 @@
  * and the stream is then out of step (on Windows a socket whose limit ran
  * out is in an undefined state): the caller should close it.
  *
+ * Those limits bound each wait, not a frame: a peer that sends a byte
+ * just within the limit, again and again, holds the receiver as long as
+ * it likes.  A whole frame is bounded by fichsock_fija_plazo_de_trama: a
+ * limit in milliseconds, set for the calling thread, on receiving each
+ * frame from the arrival of its first byte to its last (waiting for a
+ * frame to begin is left to SO_RCVTIMEO, so a reader may wait for its
+ * next request as long as it likes).  While it runs, each receive waits
+ * first for a byte within what is left of it (and within SO_RCVTIMEO,
+ * which keeps its meaning); when it runs out the read gives NULL with one
+ * report,
+ *   fundix: plazo de la trama agotado (<ms> ms, fichsock_fija_plazo_de_trama): no se recibe el fichero de memoria
+ * and the stream is out of step.  Sends are bounded by SO_SNDTIMEO only.
+ *
  * Live counts (quibsave_num_contextos_vivos) let tests prove that nothing
  * was left alive.
  */
@@ -255,20 +268,28 @@ QB_API qb_logico fichsock_graba_a_socket(const fichmem *fm, uint32_t sock);
  * for a closed, reset or bad stream (wrong magic, bad checksum, a length
  * over FICHSOCK_MAX_LONGITUD, a frame cut short); NULL is not reported,
  * as a peer that closes is ordinary.  Running out of memory while
- * receiving, or the caller's receive limit running out (see above), is
- * reported, and NULL comes back.
+ * receiving, or the caller's receive limit or the thread's bound on the
+ * frame running out (see above), is reported, and NULL comes back.
  *
  * Memory grows only as bytes arrive, whatever length the header
  * announces: the content goes straight into the memory file's storage,
  * which, each time the bytes received fill it, grows to
- *     received + max(1 MiB, received / 8)   (never past the length),
+ *     received + max(4 KiB, received / 2)   (never past the length),
  * so the storage reserved is never more than that ahead of the bytes
- * received.  Growing in proportion keeps the copying linear: the growths
- * of a frame of n bytes ask for less than 10n bytes in all (38 growths for
- * 256 MiB); a realloc may keep the old storage beside the new while it
- * copies.  After a bad frame the stream is out of step: the caller
+ * received: a peer that announces 256 MiB and sends 13 bytes holds 4 KiB.
+ * Growing in proportion keeps the copying linear: the growths of a frame
+ * of n bytes ask for less than 4n + 8 KiB in all (28 growths for 256 MiB),
+ * and those of a frame cut short after n bytes for less than 4.5n + 8 KiB;
+ * a realloc may keep the old storage beside the new while it copies.  After a bad frame the stream is out of step: the caller
  * should close it. */
 QB_API fichmem *fichsock_lee_fichmem_de_socket(uint32_t sock);
+
+/* Sets the calling thread's bound on receiving a whole frame (see "Time
+ * limits" above), in milliseconds, for every later
+ * fichsock_lee_fichmem_de_socket on this thread (and so
+ * fistruct_nousar_lee_de_socket); 0, the default, for none.  Gives back
+ * the bound it replaces, so that a caller can put it back. */
+QB_API uint32_t fichsock_fija_plazo_de_trama(uint32_t ms);
 
 QB_END_DECLS
 

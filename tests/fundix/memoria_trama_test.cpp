@@ -133,6 +133,7 @@ namespace prueba {
 namespace {
 
 constexpr uint64_t kMiB = 1024 * 1024;
+constexpr uint64_t kKiB4 = 4 * 1024;
 
 // A frame header announcing longitud content bytes with the checksum crc.
 std::string cabecera(uint32_t longitud, uint32_t crc) {
@@ -145,10 +146,11 @@ std::string cabecera(uint32_t longitud, uint32_t crc) {
 
 // A peer announces a frame and sends some or all of its content, then
 // closes.  However much arrives, every reservation stays within
-// max(1 MiB, received / 8) of the bytes received, and the reservations add
-// up to at most 12 times them (growth in proportion, not in fixed
-// steps, which would copy quadratically).  The largest reservation also
-// held all that arrived, which shows the observer saw the storage.
+// max(4 KiB, received / 2) of the bytes received (13 bytes of a frame
+// announced at the limit hold 4 KiB, not a megabyte), and the reservations
+// add up to at most 5 times them and 8 KiB (growth in proportion, not in
+// fixed steps, which would copy quadratically).  The largest reservation
+// also held all that arrived, which shows the observer saw the storage.
 TEST(MemoriaDeTrama, LaReservaSigueALoRecibido) {
   if (!pon_observador()) GTEST_SKIP() << "no observer of realloc in this build";
   struct Caso {
@@ -157,6 +159,7 @@ TEST(MemoriaDeTrama, LaReservaSigueALoRecibido) {
     uint32_t enviado;    // content bytes sent before closing
   };
   const Caso casos[] = {
+      {"13 bytes of a frame at the limit", FICHSOCK_MAX_LONGITUD, 13},
       {"5 MiB of a frame at the limit", FICHSOCK_MAX_LONGITUD, 5 * kMiB + 7},
       {"40 MiB of a frame at the limit", FICHSOCK_MAX_LONGITUD, 40 * kMiB},
       {"a whole frame of 40 MiB", 40 * kMiB, 40 * kMiB},
@@ -198,9 +201,9 @@ TEST(MemoriaDeTrama, LaReservaSigueALoRecibido) {
 
     const uint64_t llegado = c.enviado;
     EXPECT_LE(llegado, r.mayor) << "the observer did not see the storage";
-    EXPECT_LE(r.mayor, llegado + std::max(kMiB, llegado / 8))
+    EXPECT_LE(r.mayor, llegado + std::max(kKiB4, llegado / 2))
         << r.mayor << " bytes reserved for " << llegado << " received";
-    EXPECT_LE(r.suma, 12 * llegado)
+    EXPECT_LE(r.suma, 5 * llegado + 2 * kKiB4)
         << r.cuantas << " reservations add up to " << r.suma << " bytes";
   }
 }

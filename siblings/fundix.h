@@ -143,7 +143,18 @@ QB_API quibsave *quibsave_registra_bin(lc_fichero *fichero);
 
 /* A context over an open file, in the editable-text encoding.  A reading
  * context reads the whole file here (and quibsave_libera tells the file
- * what its callback left unused, lc_nousar_quedan_sin_leer). */
+ * what its callback left unused, lc_nousar_quedan_sin_leer): one buffer of
+ * the size the file has left (lc_bytes_restantes, the size at opening) and
+ * one byte, to see that it ends there.  A file that goes on past that size
+ * (one that grew since it was opened, or a source that never ends, such as
+ * /proc/self/pagemap, whose size is 0) is read no further than that byte
+ * (the file's own buffer takes in at most one block of 64 KiB past the
+ * size) and refused with one report,
+ *   fundix: el fichero de texto editable no termina donde dice su tamanyo: se esperaban <n> bytes y hay mas; no se lee
+ * the context in error and the file marked failed; memory stays within
+ * the size and two blocks.  A file that ends before its size (cut while it
+ * is read) is read as the bytes that are there: a record cut short is then
+ * reported by the field call that finds its field missing. */
 QB_API quibsave *quibsave_registra_texto_editable(lc_fichero *fichero);
 
 /* Ends a file context: a writing context writes its encoding to the file
@@ -151,9 +162,12 @@ QB_API quibsave *quibsave_registra_texto_editable(lc_fichero *fichero);
  * the file failed so that closing it keeps the old file).  A reading
  * context leaves what its callback did not consume for the file's closing
  * at the end to report (the plain closing does not look), or, after an
- * error, drops the rest of the file and marks it failed.  Releases the
- * context and sets *contexto to NULL.  1 when the record moved without
- * error. */
+ * error, drops the rest of the file (no further than the size the file had
+ * at opening and one block of 16 KiB past it) and marks it failed.  A
+ * write the file refuses (a full disk) gives 0 with no report here: the
+ * file's closing reports it, once, with the file's name and the reason
+ * (quibio.h).  Releases the context and sets *contexto to NULL.  1 when
+ * the record moved without error. */
 QB_API qb_logico quibsave_libera(quibsave **contexto);
 
 /* A reading context over the caller's memory file (which stays the

@@ -98,11 +98,12 @@ const Forma kFormas[] = {
      fistruct_nousar_lee_texto_editable},
 };
 
-bool algun_informe_nombra(const CapturaInformes &informes, const std::string &nombre) {
-  for (const Informe &i : informes.informes()) {
-    if (i.expresion.find(nombre) != std::string::npos) return true;
-  }
-  return false;
+// Whether the reports are the one report of a failed write: naming the
+// file, with the step that failed and its reason.
+bool un_informe_con_nombre_y_motivo(const CapturaInformes &informes, const std::string &nombre) {
+  const std::vector<std::string> vistos = informes.expresiones();
+  return vistos.size() == 1 && vistos[0].find("\"" + nombre + "\"") != std::string::npos &&
+         vistos[0].find("(fallo provocado)") != std::string::npos;
 }
 
 // The bytes of the frame that carries fm over a socket.
@@ -118,7 +119,9 @@ std::string trama_de(const fichmem *fm) {
 }
 
 // A small record goes to the system in one write when the file is
-// closed; one with a 200 KiB block is handed over in a write of its own.
+// closed; one with a 200 KiB block is handed over in a write of its own,
+// which fails while the record is being written: either way the failure
+// is reported once, naming the file and the reason.
 TEST(Fallos, CadaPasoDeUnaGrabacionFallaEnSuTurno) {
   const char *const kPasos[] = {"write", "flush", "rename"};
   for (size_t bloque : {size_t{16}, size_t{200 * 1024}}) {
@@ -167,8 +170,9 @@ TEST(Fallos, CadaPasoDeUnaGrabacionFallaEnSuTurno) {
                 } else {
                   EXPECT_FALSE(fs::exists(nombre));
                 }
-                EXPECT_TRUE(algun_informe_nombra(informes, nombre))
-                    << "the failure was not reported with the file's name";
+                EXPECT_TRUE(un_informe_con_nombre_y_motivo(informes, nombre))
+                    << "not one report with the file's name and the reason: "
+                    << ::testing::PrintToString(informes.expresiones());
               }
             }
             EXPECT_EQ(existe || completo

@@ -163,7 +163,9 @@ QB_API quibsave *quibsave_registra_texto_editable(lc_fichero *fichero);
  * context leaves what its callback did not consume for the file's closing
  * at the end to report (the plain closing does not look), or, after an
  * error, drops the rest of the file (no further than the size the file had
- * at opening and one block of 16 KiB past it) and marks it failed.  A
+ * at opening, lc_bytes_restantes, so that a source that never ends is not
+ * drained; the file's own buffer takes in at most one block of 64 KiB past
+ * it) and marks it failed.  A
  * write the file refuses (a full disk) gives 0 with no report here: the
  * file's closing reports it, once, with the file's name and the reason
  * (quibio.h).  Releases the context and sets *contexto to NULL.  1 when

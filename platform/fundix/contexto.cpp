@@ -139,11 +139,12 @@ bool cabecera_valida(quibsave *c, const uint8_t *cab) {
 // Reads and drops what is left of a file whose record was bad: the error
 // is reported once, and the closing at the end does not report the same
 // file again for the bytes that were not read.  No further than the size
-// it had at opening and one block past it: a source that never ends is
-// not drained (the file is marked failed, so its closing does not look).
+// it had at opening (and what the file took in with it): a source that
+// never ends is not drained (the file is marked failed, so its closing
+// does not look).
 void descarta_resto(lc_fichero *f) {
   uint8_t basura[16384];
-  uint64_t tope = lc_bytes_restantes(f) + sizeof basura;
+  uint64_t tope = lc_bytes_restantes(f);
   while (tope > 0) {
     uint32_t pide = static_cast<uint32_t>(std::min<uint64_t>(tope, sizeof basura));
     uint32_t n = lc_fread(f, basura, pide);

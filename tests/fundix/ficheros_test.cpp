@@ -177,6 +177,30 @@ TEST(Ficheros, UnTextoQueNoTerminaDondeDiceSuTamano) {
   }
 }
 
+// A bad binary record in a file that grew by 1 MiB after it was opened:
+// one report, and what is left of the file is dropped no further than its
+// size at opening and a block past it, so an endless source is not
+// drained; the rest is still there to read.
+TEST(Ficheros, UnRegistroMaloNoSeDescartaMasAllaDeSuTamano) {
+  const std::string nombre = "fundix_malo_creciente.bin";
+  escribe_fichero(nombre, "NOPE" + std::string(12, '\0'));
+  Vivos antes = vivos();
+  CapturaInformes informes;
+  lc_fichero *f = abre(nombre, u"rb");
+  constexpr uint32_t kMiB = 1024 * 1024;
+  std::ofstream(nombre, std::ios::binary | std::ios::app) << std::string(kMiB, 'x');
+  quibsave *ctx = quibsave_registra_bin(f);
+  EXPECT_TRUE(quibsave_en_error(ctx));
+  EXPECT_FALSE(quibsave_libera(&ctx));
+  std::string resto(kMiB, '\0');
+  const uint32_t quedan = lc_fread(f, resto.data(), kMiB);
+  EXPECT_LT(kMiB - 2 * 64 * 1024, quedan) << "only " << quedan << " bytes were left unread";
+  EXPECT_FALSE(lc_fclose_al_final(f));
+  ASSERT_EQ(1u, informes.cuantos()) << ::testing::PrintToString(informes.expresiones());
+  EXPECT_EQ(0u, informes.informes()[0].expresion.find("fundix: no es un registro binario"));
+  EXPECT_EQ(describe(antes), describe(vivos()));
+}
+
 #if defined(__linux__)
 // /proc/self/pagemap, a regular file of size 0 that reads on for hundreds
 // of GiB: refused at once with one report, as editable text (it does not

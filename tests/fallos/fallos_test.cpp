@@ -619,7 +619,7 @@ TEST(Fallos, UnaTramaQueGoteaAgotaSuPlazo) {
   };
   const Caso casos[] = {
       {"trickled, blocking", 200, true, 0, false, false},
-      {"trickled, SO_RCVTIMEO longer than each pause", 200, true, 1000, false, false},
+      {"trickled, SO_RCVTIMEO longer than each pause", 200, true, 5000, false, false},
       {"trickled, non-blocking", 200, true, 0, true, false},
       {"trickled, read by zundra", 200, true, 0, false, true},
       {"a whole frame within its bound", 60000, false, 0, false, true},

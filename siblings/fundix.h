@@ -101,6 +101,19 @@
  * and the stream is then out of step (on Windows a socket whose limit ran
  * out is in an undefined state): the caller should close it.
  *
+ * Those limits bound each wait, not a frame: a peer that sends a byte
+ * just within the limit, again and again, holds the receiver as long as
+ * it likes.  A whole frame is bounded by fichsock_fija_plazo_de_trama: a
+ * limit in milliseconds, set for the calling thread, on receiving each
+ * frame from the arrival of its first byte to its last (waiting for a
+ * frame to begin is left to SO_RCVTIMEO, so a reader may wait for its
+ * next request as long as it likes).  While it runs, each receive waits
+ * first for a byte within what is left of it (and within SO_RCVTIMEO,
+ * which keeps its meaning); when it runs out the read gives NULL with one
+ * report,
+ *   fundix: plazo de la trama agotado (<ms> ms, fichsock_fija_plazo_de_trama): no se recibe el fichero de memoria
+ * and the stream is out of step.  Sends are bounded by SO_SNDTIMEO only.
+ *
  * Live counts (quibsave_num_contextos_vivos) let tests prove that nothing
  * was left alive.
  */
@@ -130,7 +143,18 @@ QB_API quibsave *quibsave_registra_bin(lc_fichero *fichero);
 
 /* A context over an open file, in the editable-text encoding.  A reading
  * context reads the whole file here (and quibsave_libera tells the file
- * what its callback left unused, lc_nousar_quedan_sin_leer). */
+ * what its callback left unused, lc_nousar_quedan_sin_leer): one buffer of
+ * the size the file has left (lc_bytes_restantes, the size at opening) and
+ * one byte, to see that it ends there.  A file that goes on past that size
+ * (one that grew since it was opened, or a source that never ends, such as
+ * /proc/self/pagemap, whose size is 0) is read no further than that byte
+ * (the file's own buffer takes in at most one block of 64 KiB past the
+ * size) and refused with one report,
+ *   fundix: el fichero de texto editable no termina donde dice su tamanyo: se esperaban <n> bytes y hay mas; no se lee
+ * the context in error and the file marked failed; memory stays within
+ * the size and two blocks.  A file that ends before its size (cut while it
+ * is read) is read as the bytes that are there: a record cut short is then
+ * reported by the field call that finds its field missing. */
 QB_API quibsave *quibsave_registra_texto_editable(lc_fichero *fichero);
 
 /* Ends a file context: a writing context writes its encoding to the file
@@ -138,9 +162,14 @@ QB_API quibsave *quibsave_registra_texto_editable(lc_fichero *fichero);
  * the file failed so that closing it keeps the old file).  A reading
  * context leaves what its callback did not consume for the file's closing
  * at the end to report (the plain closing does not look), or, after an
- * error, drops the rest of the file and marks it failed.  Releases the
- * context and sets *contexto to NULL.  1 when the record moved without
- * error. */
+ * error, drops the rest of the file (no further than the size the file had
+ * at opening, lc_bytes_restantes, so that a source that never ends is not
+ * drained; the file's own buffer takes in at most one block of 64 KiB past
+ * it) and marks it failed.  A
+ * write the file refuses (a full disk) gives 0 with no report here: the
+ * file's closing reports it, once, with the file's name and the reason
+ * (quibio.h).  Releases the context and sets *contexto to NULL.  1 when
+ * the record moved without error. */
 QB_API qb_logico quibsave_libera(quibsave **contexto);
 
 /* A reading context over the caller's memory file (which stays the
@@ -255,20 +284,28 @@ QB_API qb_logico fichsock_graba_a_socket(const fichmem *fm, uint32_t sock);
  * for a closed, reset or bad stream (wrong magic, bad checksum, a length
  * over FICHSOCK_MAX_LONGITUD, a frame cut short); NULL is not reported,
  * as a peer that closes is ordinary.  Running out of memory while
- * receiving, or the caller's receive limit running out (see above), is
- * reported, and NULL comes back.
+ * receiving, or the caller's receive limit or the thread's bound on the
+ * frame running out (see above), is reported, and NULL comes back.
  *
  * Memory grows only as bytes arrive, whatever length the header
  * announces: the content goes straight into the memory file's storage,
  * which, each time the bytes received fill it, grows to
- *     received + max(1 MiB, received / 8)   (never past the length),
+ *     received + max(4 KiB, received / 2)   (never past the length),
  * so the storage reserved is never more than that ahead of the bytes
- * received.  Growing in proportion keeps the copying linear: the growths
- * of a frame of n bytes ask for less than 10n bytes in all (38 growths for
- * 256 MiB); a realloc may keep the old storage beside the new while it
- * copies.  After a bad frame the stream is out of step: the caller
+ * received: a peer that announces 256 MiB and sends 13 bytes holds 4 KiB.
+ * Growing in proportion keeps the copying linear: the growths of a frame
+ * of n bytes ask for less than 4n + 8 KiB in all (28 growths for 256 MiB),
+ * and those of a frame cut short after n bytes for less than 4.5n + 8 KiB;
+ * a realloc may keep the old storage beside the new while it copies.  After a bad frame the stream is out of step: the caller
  * should close it. */
 QB_API fichmem *fichsock_lee_fichmem_de_socket(uint32_t sock);
+
+/* Sets the calling thread's bound on receiving a whole frame (see "Time
+ * limits" above), in milliseconds, for every later
+ * fichsock_lee_fichmem_de_socket on this thread (and so
+ * fistruct_nousar_lee_de_socket); 0, the default, for none.  Gives back
+ * the bound it replaces, so that a caller can put it back. */
+QB_API uint32_t fichsock_fija_plazo_de_trama(uint32_t ms);
 
 QB_END_DECLS
 

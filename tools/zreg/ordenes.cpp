@@ -138,7 +138,7 @@ class Conversion {
         for (uint32_t k = 0; k < n && ok; ++k) ok = campos((*e)[k < e->size() ? k : e->size() - 1]);
       } else {
         std::string motivo =
-            "zreg: linea " + std::to_string(linea) + ", campo '" + f.nombre +
+            "linea " + std::to_string(linea) + ", campo '" + f.nombre +
             "': la secuencia tiene " + std::to_string(n) + " elementos y la de la forma " +
             std::to_string(f.num) +
             (f.num == 0 ? ", ninguno que tomar de modelo" : ", cuyos elementos no se distinguen");

@@ -462,10 +462,9 @@ TEST(Zreg, UnaSecuenciaDelTextoCreceOMenguaSiSusElementosSeDistinguen) {
   EXPECT_EQ("", r.salida);
 }
 
-TEST(Zreg, LoQueElEscritorRechazaSeRechaza) {
-  // The text reads well with the shape's kinds, but the element registers
-  // no field: the writer refuses the count, as it would refuse the calls.
-  escribe_fichero("zreg_forma.bin", puntos({{1, 0.5}}));
+TEST(Zreg, UnElementoDeSoloUnaSecuenciaVaciaSirveDeModelo) {
+  // Each element of p is one empty sequence q: the text's two elements
+  // take the shape's one, nested count included.
   escribe_fichero("zreg_forma.bin", escribe_con([](quibsave *c) {
                     uint32_t n = 1, m = 0;
                     quibsave_secuencia(c, "p", &n);
@@ -473,8 +472,18 @@ TEST(Zreg, LoQueElEscritorRechazaSeRechaza) {
                     quibsave_fin_secuencia(c);
                     quibsave_fin_secuencia(c);
                   }));
-  Resultado r = zreg({"escribe", "--forma", "zreg_forma.bin", "-"}, "p = 1 {\n q = 0 {\n }\n}\n");
+  Resultado r = zreg({"escribe", "--forma", "zreg_forma.bin", "-"},
+                     "p = 2 {\n q = 0 {\n }\n q = 0 {\n }\n}\n");
   EXPECT_EQ(0, r.estado) << r.errores;
+  EXPECT_TRUE(r.salida == escribe_con([](quibsave *c) {
+                uint32_t n = 2, m = 0;
+                quibsave_secuencia(c, "p", &n);
+                for (int i = 0; i < 2; ++i) {
+                  quibsave_secuencia(c, "q", &m);
+                  quibsave_fin_secuencia(c);
+                }
+                quibsave_fin_secuencia(c);
+              }));
 }
 
 TEST(Zreg, CrcEsElDeFistruct) {

@@ -51,6 +51,16 @@ struct Recorrido {
   // The start of a sequence just read (its count n): the visitor sees it,
   // and a count of 0 must end at once.
   bool abre(const char *nombre, uint32_t n, size_t donde) {
+    quibsave_campo campo{};
+    campo.tipo = QUIBSAVE_SECUENCIA;
+    campo.posicion = static_cast<uint32_t>(donde);
+    campo.num = n;
+    campo.nombre = nombre;
+    // The sequence's start lies at the depth around it.
+    if (!da(campo)) {
+      quibsave_fin_secuencia(c);
+      return false;
+    }
     Abierta a{};
     a.num = n;
     std::snprintf(a.nombre, sizeof a.nombre, "%s", nombre);
@@ -62,12 +72,6 @@ struct Recorrido {
       falla(c, __LINE__, "fundix: sin memoria para una secuencia");
       return false;
     }
-    quibsave_campo campo{};
-    campo.tipo = QUIBSAVE_SECUENCIA;
-    campo.posicion = static_cast<uint32_t>(donde);
-    campo.num = n;
-    campo.nombre = nombre;
-    if (!da(campo)) return false;
     // A count of 0 makes the reader look for the end at once.
     return n != 0 || cierra(donde);
   }

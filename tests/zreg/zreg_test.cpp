@@ -327,6 +327,7 @@ TEST(Zreg, LosEjemplosDeLaPaginaDeFormatos) {
         fichmem *fm = fichmem_de(b.cuerpo);
         quibsave *c = quibsave_fichmem_texto_para_lectura(fm);
         Registro leido;
+        leido.leido = true;  // its strings, block and arrays are released at the end
         registra(c, leido);
         EXPECT_TRUE(quibsave_cierra_fichmem_para_lectura_al_final(&c));
         fichmem_destruye(&fm);

@@ -138,9 +138,8 @@ class Conversion {
         for (uint32_t k = 0; k < n && ok; ++k) ok = campos((*e)[k < e->size() ? k : e->size() - 1]);
       } else {
         std::string motivo =
-            "linea " + std::to_string(linea) + ", campo '" + f.nombre +
-            "': la secuencia tiene " + std::to_string(n) + " elementos y la de la forma " +
-            std::to_string(f.num) +
+            "linea " + std::to_string(linea) + ", campo '" + f.nombre + "': la secuencia tiene " +
+            std::to_string(n) + " elementos y la de la forma " + std::to_string(f.num) +
             (f.num == 0 ? ", ninguno que tomar de modelo" : ", cuyos elementos no se distinguen");
         quibsave_marca_error(texto_, motivo.c_str());
         ok = false;
@@ -378,28 +377,32 @@ int ejecuta(const std::vector<std::string> &argumentos, Entorno &e) {
       o.ficheros.push_back(a);
     }
   }
-  struct Forma_de_orden {
+  // Each command: its files (at least, at most; one file defaults to
+  // standard input), whether it takes --forma, and whether it takes -o.
+  enum class ConForma { no, puede, debe };
+  struct Definicion {
     const char *nombre;
     int (*hace)(Entorno &, const Orden &);
     size_t minimo, maximo;
-    bool forma, salida;  // needs --forma; takes -o
+    ConForma forma;
+    bool salida;
   };
-  static const Forma_de_orden kOrdenes[] = {
-      {"muestra", muestra, 1, 1, false, true},
-      {"escribe", escribe_orden, 1, 1, true, true},
-      {"comprueba", comprueba, 1, SIZE_MAX, false, false},
-      {"compara", compara, 2, 2, false, false},
-      {"crc", crc, 1, 1, false, false},
+  static const Definicion kOrdenes[] = {
+      {"muestra", muestra, 1, 1, ConForma::no, true},
+      {"escribe", escribe_orden, 1, 1, ConForma::debe, true},
+      {"comprueba", comprueba, 1, SIZE_MAX, ConForma::puede, false},
+      {"compara", compara, 2, 2, ConForma::puede, false},
+      {"crc", crc, 1, 1, ConForma::puede, false},
   };
   if (o.nombre.empty()) return uso(e, "falta la orden");
-  for (const Forma_de_orden &k : kOrdenes) {
+  for (const Definicion &k : kOrdenes) {
     if (o.nombre != k.nombre) continue;
     if (o.ficheros.empty() && k.minimo == 1) o.ficheros.push_back("-");
     if (o.ficheros.size() < k.minimo || o.ficheros.size() > k.maximo)
       return uso(e, o.nombre + ": numero de ficheros erroneo");
-    if (k.forma && !o.forma) return uso(e, o.nombre + " necesita --forma");
+    if (k.forma == ConForma::debe && !o.forma) return uso(e, o.nombre + " necesita --forma");
+    if (k.forma == ConForma::no && o.forma) return uso(e, o.nombre + " no toma --forma");
     if (!k.salida && o.salida) return uso(e, o.nombre + " no escribe ficheros: sin -o");
-    if (!k.forma && o.forma && o.nombre == "muestra") return uso(e, "muestra no toma --forma");
     return k.hace(e, o);
   }
   return uso(e, "orden desconocida: " + o.nombre);

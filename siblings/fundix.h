@@ -260,7 +260,8 @@ QB_API void quibsave_array_int32(quibsave *c, const char *nombre, int32_t **valo
  * The same layout on every target (16 bytes, two pointers, 8 bytes).
  *   tipo         the kind (above); a sequence gives QUIBSAVE_SECUENCIA
  *                when it opens and QUIBSAVE_FIN_SECUENCIA when it closes
- *   profundidad  sequences open around the field (an end: its sequence's)
+ *   profundidad  sequences that the walk opened around the field (an
+ *                end: its sequence's)
  *   posicion     where the field is: the byte offset of its kind byte
  *                from the record's first byte (binary), or its line
  *                (editable text, from 1)

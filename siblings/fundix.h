@@ -261,6 +261,91 @@ QB_API void quibsave_fin_secuencia(quibsave *c);
 QB_API void quibsave_array_double(quibsave *c, const char *nombre, double **valores, uint32_t *num);
 QB_API void quibsave_array_int32(quibsave *c, const char *nombre, int32_t **valores, uint32_t *num);
 
+/* ---- walking a record without its calls ---------------------------------- */
+
+/* The kind of a field given to a visitor: the binary encoding's kind byte
+ * (docs/formatos.md), or QUIBSAVE_SIN_TIPO for a field of editable text,
+ * whose kind only the call that reads it gives ("5" fits nine kinds). */
+#define QUIBSAVE_SIN_TIPO 0
+#define QUIBSAVE_INT8 1
+#define QUIBSAVE_INT16 2
+#define QUIBSAVE_INT32 3
+#define QUIBSAVE_INT64 4
+#define QUIBSAVE_UINT8 5
+#define QUIBSAVE_UINT16 6
+#define QUIBSAVE_UINT32 7
+#define QUIBSAVE_UINT64 8
+#define QUIBSAVE_LOGICO 9
+#define QUIBSAVE_DOUBLE 10
+#define QUIBSAVE_CADENA 11
+#define QUIBSAVE_CADENA_U 12
+#define QUIBSAVE_BYTES 13
+#define QUIBSAVE_SECUENCIA 14
+#define QUIBSAVE_FIN_SECUENCIA 15
+#define QUIBSAVE_ARRAY_DOUBLE 16
+#define QUIBSAVE_ARRAY_INT32 17
+
+/* One field as a visitor sees it; valid only during the visitor's call.
+ * The same layout on every target (16 bytes, two pointers, 8 bytes).
+ *   tipo         the kind (above); a sequence gives QUIBSAVE_SECUENCIA
+ *                when it opens and QUIBSAVE_FIN_SECUENCIA when it closes
+ *   profundidad  sequences that the walk opened around the field (an
+ *                end: its sequence's)
+ *   posicion     where the field is: the byte offset of its kind byte
+ *                from the record's first byte (binary), or its line
+ *                (editable text, from 1)
+ *   num          strings: their units (NULL string: 0); blocks: bytes;
+ *                arrays: elements; a sequence (both events): its count;
+ *                a text field of no kind: the bytes of its value's text
+ *   nombre       the name, NUL-terminated; an end gives its sequence's
+ *   datos        strings: the string (char *, or qb_wchar * for
+ *                QUIBSAVE_CADENA_U), NULL for a NULL string; blocks: the
+ *                bytes; arrays: the elements (double *, int32_t *); a text
+ *                field of no kind: its value's text as written, without
+ *                the blanks around it, NUL-terminated; NULL otherwise
+ *   bits         fixed-size values widened to 64 bits: a signed integer
+ *                or a boolean sign-extended, an unsigned one
+ *                zero-extended, a double's IEEE 754 bits (its NaN payload
+ *                kept); 0 otherwise */
+typedef struct quibsave_campo {
+  uint32_t tipo;
+  uint32_t profundidad;
+  uint32_t posicion;
+  uint32_t num;
+  const char *nombre;
+  const void *datos;
+  uint64_t bits;
+} quibsave_campo;
+
+/* Called for each field; returns 1 to go on, 0 to stop the walk. */
+typedef qb_logico (*quibsave_visitante)(const quibsave_campo *campo, void *extra);
+
+/* Walks the fields left in a reading context, from where it stands to the
+ * end of its record (or to the end of a sequence that was open before the
+ * walk began, which is left for the caller's quibsave_fin_secuencia),
+ * giving each to visitante with extra.  No calls of the record are needed:
+ *  - binary: each field is read by the field function of the kind and
+ *    name that it carries, so every check and every report is the
+ *    reader's own; a field of an unknown kind, with an invalid name, or
+ *    cut by the end of the fields, an end of a sequence with none open,
+ *    and a sequence that ends after fewer fields than its count (each
+ *    element holds at least one) are reported at their byte;
+ *  - editable text: a line "name = N {" is a sequence, read by
+ *    quibsave_secuencia, "}" its end, and any other field is given with
+ *    QUIBSAVE_SIN_TIPO and the text of its value, which must be a value of
+ *    at least one kind (an integer of 64 bits signed or not, cierto,
+ *    falso, a double, a string, a wide string, nulo, a block, or a list
+ *    whose elements are all doubles or all 32-bit integers); anything else
+ *    is reported at its line, as are an invalid name, a line that is no
+ *    field, and the sequence ends above.
+ * A sequence of count 0 must end at once (the reader's own check).  When
+ * the visitor stops the walk, the context is put in error state without a
+ * report.  After an error (reported once, as any reading error) the
+ * context is in error state; the sequences the walk opened are closed
+ * either way.  1 when the walk reached its end with no error; 0 for a
+ * NULL context or visitor, or a writing context (reported). */
+QB_API qb_logico quibsave_recorre(quibsave *contexto, quibsave_visitante visitante, void *extra);
+
 /* ---- sockets ------------------------------------------------------------ */
 
 /* sock is a 32-bit value in every build, 64-bit Windows included, where a

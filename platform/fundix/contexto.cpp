@@ -612,6 +612,14 @@ void quibsave_marca_error(quibsave *contexto, const char *motivo) {
         motivo != nullptr ? motivo : "(sin motivo)");
 }
 
+void quibsave_marca_error_informado(quibsave *contexto) {
+  if (contexto == nullptr) {
+    zundra_comprueba::informa("(contexto) != NULL", kUbicacion, __LINE__);
+    return;
+  }
+  contexto->error = true;
+}
+
 uint32_t quibsave_num_contextos_vivos(void) {
   return contextos_vivos.load(std::memory_order_relaxed);
 }

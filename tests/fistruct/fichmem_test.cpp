@@ -249,6 +249,13 @@ TEST(FistructFichmem, LlamadasNulasSeInformanYTodoSeCierra) {
   EXPECT_EQ(std::vector<std::string>{"(func_lee) != NULL"}, informes.expresiones());
   fichmem_destruye(&fm);
   informes.limpia();
+  // A memory file with fields: the closing at the end adds no report of
+  // the fields left unread.
+  fm = fistruct_nousar_graba_fichmem(&a, graba_par);
+  EXPECT_EQ(nullptr, fistruct_nousar_lee_fichmem(fm, nullptr));
+  EXPECT_EQ(std::vector<std::string>{"(func_lee) != NULL"}, informes.expresiones());
+  fichmem_destruye(&fm);
+  informes.limpia();
 
   Conexion k = conecta();
   fistruct_nousar_graba_en_socket(&a, k.sa(), nullptr);

@@ -380,7 +380,13 @@ static quibsave *crea_de_fichero(lc_fichero *fichero, Codificacion cod, int line
     return nullptr;
   }
   quibsave *c = crea(cod, Medio::fichero, lc_es_lectura(fichero) != 0);
-  if (c != nullptr) c->fichero = fichero;
+  if (c == nullptr) {
+    // Reported: a file written keeps its old content, and the closing at
+    // the end of a file read reports nothing more.
+    lc_marca_fallo(fichero);
+    return nullptr;
+  }
+  c->fichero = fichero;
   return c;
 }
 

@@ -63,10 +63,14 @@ struct lc_fichero {
   lc_fichero &operator=(const lc_fichero &) = delete;
   // A file still open here is one whose closing memory cut short: a
   // reader is closed, a writer's temporary removed (the target stays).
+  // The system calls are guarded: memory that runs out in them is
+  // reported, and never ends the process from a destructor.
   ~lc_fichero() {
     if (s.mango == quibio::sistema::kSinMango) return;
-    quibio::sistema::cierra(s);
-    if (!lectura && !s.temporal.empty()) quibio::sistema::borra(s.temporal);
+    zundra_guarda::guarda_sin_valor(sin_ubicacion ? nullptr : ubicacion.c_str(), linea, [&] {
+      quibio::sistema::cierra(s);
+      if (!lectura && !s.temporal.empty()) quibio::sistema::borra(s.temporal);
+    });
   }
 };
 

@@ -479,11 +479,12 @@ fichmem *fichmem_del_ejemplo(bool texto) {
 }
 
 // Runs each entry of an allocation-free group with its first allocation
-// armed: none may be met, and nothing is reported.
-void sin_reservas(const char *que, const std::function<void()> &llamada) {
+// armed: none may be met, and only the reports the call makes of itself
+// (informes) are made.
+void sin_reservas(const char *que, const std::function<void()> &llamada, int informes = 0) {
   SCOPED_TRACE(que);
   EXPECT_FALSE(con_fallo_en(1, true, llamada)) << que << " allocated";
-  EXPECT_EQ(0, num_informes.load()) << primer_informe;
+  EXPECT_EQ(informes, num_informes.load()) << primer_informe;
 }
 
 }  // namespace
@@ -880,6 +881,11 @@ TEST(MemoriaAgotada, RegistrosFicherosDeMemoriaYSocketsLoInforman) {
     quibsave_marca_error_informado(c);
     lc_marca_fallo(f);
   });
+  quibsave *otro_contexto = quibsave_fichmem_para_lectura(fm);
+  sin_reservas(
+      "quibsave_marca_error", [&] { quibsave_marca_error(otro_contexto, "un motivo"); }, 1);
+  EXPECT_EQ(FALSO, quibsave_cierra_fichmem_para_lectura(&otro_contexto));
+  sin_reservas("fichmem_destruye", [&] { fichmem_destruye(&otro); });
   EXPECT_EQ(FALSO, quibsave_cierra_fichmem_para_lectura_al_final(&c));
   EXPECT_EQ(FALSO, lc_fclose_al_final(f));
   destruye_fichmem();

@@ -264,9 +264,12 @@ TEST(FistructFichmem, LlamadasNulasSeInformanYTodoSeCierra) {
   // What arrived is a record; a null reader is reported, never called.
   EXPECT_EQ(nullptr, fistruct_nousar_lee_de_socket(k.sb(), nullptr));
   EXPECT_EQ(std::vector<std::string>{"(func_lee) != NULL"}, informes.expresiones());
-  cierra_socket(k.a);
-  cierra_socket(k.b);
   informes.limpia();
+  // A stream that yields no memory file: nothing to read, nothing reported.
+  cierra_socket(k.a);
+  EXPECT_EQ(nullptr, fistruct_nousar_lee_de_socket(k.sb(), nullptr));
+  EXPECT_EQ(0u, informes.cuantos());
+  cierra_socket(k.b);
 
   fistruct_nousar_son_iguales(&a, &a, nullptr);
   EXPECT_EQ(std::vector<std::string>(2, "(func_graba) != NULL"), informes.expresiones());

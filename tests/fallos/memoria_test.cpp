@@ -764,49 +764,52 @@ TEST(MemoriaAgotada, RegistrosFicherosDeMemoriaYSocketsLoInforman) {
                      comprueba_lectura(fallo);
                      cierra_par();
                    }});
-  // Memory files.
-  casos.push_back({"fichmem_crea, fichmem_escribe", "quibio", [] {},
-                   [&] {
-                     fm = fichmem_crea();
-                     if (fm != nullptr) bien = fichmem_escribe(fm, largo, sizeof largo);
-                   },
-                   [&](bool fallo) {
-                     if (fm != nullptr && !fallo) {
-                       EXPECT_EQ(CIERTO, bien);
-                       EXPECT_EQ(sizeof largo, fichmem_longitud(fm));
-                     } else if (fm != nullptr) {
-                       EXPECT_EQ(FALSO, bien);
-                       EXPECT_EQ(0u, fichmem_longitud(fm));  // unchanged
-                     }
-                     destruye_fichmem();
-                   },
-                   true});
-  casos.push_back({"fichmem_crea_de_bytes", "quibio", [] {},
-                   [&] { fm = fichmem_crea_de_bytes(largo, sizeof largo); },
-                   [&](bool fallo) {
-                     EXPECT_EQ(fallo, fm == nullptr);
-                     if (fm != nullptr) {
-                       EXPECT_EQ(sizeof largo, fichmem_longitud(fm));
-                     }
-                     destruye_fichmem();
-                   },
-                   true});
-  casos.push_back({"fichmem_nousar_reserva", "quibio", [&] { fm = fichmem_crea(); },
-                   [&] { crc = fichmem_nousar_reserva(fm, sizeof largo) != nullptr; },
-                   [&](bool fallo) {
-                     EXPECT_EQ(fallo ? 0u : 1u, crc);
-                     EXPECT_EQ(CIERTO, fichmem_nousar_fija_longitud(fm, 0));
-                     destruye_fichmem();
-                   },
-                   true});
-  casos.push_back({"fichmem_nousar_crea_fallido", "quibio", [] {},
-                   [&] { fm = fichmem_nousar_crea_fallido(); },
-                   [&](bool) {
-                     ASSERT_NE(nullptr, fm);  // never NULL: a shared one without memory
-                     EXPECT_EQ(CIERTO, fichmem_fallido(fm));
-                     destruye_fichmem();
-                   },
-                   true});
+  // Memory files, whose storage comes from malloc (replaced only outside
+  // the sanitizer builds).
+  if (MEMORIA_FALLA_MALLOC) {
+    casos.push_back({"fichmem_crea, fichmem_escribe", "quibio", [] {},
+                     [&] {
+                       fm = fichmem_crea();
+                       if (fm != nullptr) bien = fichmem_escribe(fm, largo, sizeof largo);
+                     },
+                     [&](bool fallo) {
+                       if (fm != nullptr && !fallo) {
+                         EXPECT_EQ(CIERTO, bien);
+                         EXPECT_EQ(sizeof largo, fichmem_longitud(fm));
+                       } else if (fm != nullptr) {
+                         EXPECT_EQ(FALSO, bien);
+                         EXPECT_EQ(0u, fichmem_longitud(fm));  // unchanged
+                       }
+                       destruye_fichmem();
+                     },
+                     true});
+    casos.push_back({"fichmem_crea_de_bytes", "quibio", [] {},
+                     [&] { fm = fichmem_crea_de_bytes(largo, sizeof largo); },
+                     [&](bool fallo) {
+                       EXPECT_EQ(fallo, fm == nullptr);
+                       if (fm != nullptr) {
+                         EXPECT_EQ(sizeof largo, fichmem_longitud(fm));
+                       }
+                       destruye_fichmem();
+                     },
+                     true});
+    casos.push_back({"fichmem_nousar_reserva", "quibio", [&] { fm = fichmem_crea(); },
+                     [&] { crc = fichmem_nousar_reserva(fm, sizeof largo) != nullptr; },
+                     [&](bool fallo) {
+                       EXPECT_EQ(fallo ? 0u : 1u, crc);
+                       EXPECT_EQ(CIERTO, fichmem_nousar_fija_longitud(fm, 0));
+                       destruye_fichmem();
+                     },
+                     true});
+    casos.push_back({"fichmem_nousar_crea_fallido", "quibio", [] {},
+                     [&] { fm = fichmem_nousar_crea_fallido(); },
+                     [&](bool) {
+                       ASSERT_NE(nullptr, fm);  // never NULL: a shared one without memory
+                       EXPECT_EQ(CIERTO, fichmem_fallido(fm));
+                       destruye_fichmem();
+                     },
+                     true});
+  }
   // Files: opening, reading, writing (a long write that fails builds its
   // reason's text, which may run out of memory), closing.
   casos.push_back({"f_lc_fopen_u, lc_fread", "quibio memoria_test",

@@ -276,6 +276,13 @@ QB_API qb_logico fichmem_nousar_fija_longitud_crc32(fichmem *fm, uint32_t longit
  * and changes nothing. */
 QB_API void quibio_falla_en(const char *operacion, uint32_t n);
 
+/* Calls llamada(extra) in every write's closing at the moment its
+ * temporary has its final name beside the target and is about to be
+ * renamed over it, on the closing's thread; NULL llamada calls nothing.
+ * For tests that act at that moment (look at the temporary's mark, move
+ * the folder).  Process-wide. */
+QB_API void quibio_nousar_antes_de_renombrar(void (*llamada)(void *extra), void *extra);
+
 QB_END_DECLS
 
 #endif

@@ -367,13 +367,15 @@ bool reemplaza(Abierto &t, std::string &motivo) {
   return false;
 }
 
-void borra(const Ruta &ruta) {
-  DeleteFileW(ruta.c_str());
+void borra_temporal(Abierto &t) {
+  if (!t.temporal.empty()) DeleteFileW(t.temporal.c_str());
 }
 
-void termina_carpeta(const Ruta &carpeta, bool) {
+void termina_carpeta(Abierto &t, bool) {
   // Only the cleanup: folders are not flushed on Windows.
-  limpia_carpeta(carpeta);
+  limpia_carpeta(carpeta_de(t.destino));
 }
+
+void suelta_carpeta(Abierto &) {}
 
 }  // namespace quibio::sistema

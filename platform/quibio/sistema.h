@@ -51,10 +51,11 @@ inline constexpr Mango kSinMango = -1;
 // beside the file it replaces, in the folder fixed when the write opened.
 struct Abierto {
   Mango mango = kSinMango;  // the file, or the temporary open for writing
-  // POSIX: the folder of the file replaced, open from the opening of the
-  // write to its end: the temporary is made, named, renamed and removed
-  // in it, whatever happens to its path meanwhile.  destino and temporal
-  // are then names within it.  Windows: unused (kSinMango).
+  // The folder of the file replaced, open from the opening of the write
+  // to its end: the temporary is made, named, renamed and removed in it,
+  // whatever happens to its path meanwhile.  POSIX: destino and temporal
+  // are names within it; Windows: full paths, of which the system is
+  // given the last component relative to this handle.
   Mango carpeta = kSinMango;
   Ruta destino;   // the file replaced (symbolic links followed)
   Ruta temporal;  // the temporary's name ("" while it has none)

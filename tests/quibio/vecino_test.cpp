@@ -43,20 +43,6 @@ bool graba(const std::string &nombre, const std::string &datos) {
   return lc_fclose(f) == 1 && bien;
 }
 
-// What a temporary's name looks like (quibio.h).
-bool es_temporal(const std::string &n) {
-  return n.size() > 23 && n[0] == '.' && n.compare(n.size() - 4, 4, ".tmp") == 0 &&
-         n.compare(n.size() - 23, 3, ".zq") == 0;
-}
-
-std::vector<std::string> temporales_en(const fs::path &dir) {
-  std::vector<std::string> r;
-  for (const auto &n : prueba::ficheros_en(dir)) {
-    if (es_temporal(n)) r.push_back(n);
-  }
-  return r;
-}
-
 // The callback before the rename, for one test: a function of its own.
 class AntesDeRenombrar {
  public:
@@ -126,14 +112,17 @@ TEST(QuibioDispositivos, SeRechazanEnCadaComponente) {
     if (e != nullptr) ctxt_cierra(&e);
     const auto vistos = informes.expresiones();
     ASSERT_EQ(vistos.size(), 3u);
-    EXPECT_EQ(vistos[0].rfind("no se puede abrir \"" + c.nombre + "\" (w+b): ", 0), 0u)
-        << vistos[0];
-    EXPECT_EQ(vistos[1].rfind("no se puede abrir \"" + c.nombre + "\" (rb): ", 0), 0u) << vistos[1];
-    EXPECT_EQ(vistos[2].rfind("fopen(\"" + c.nombre + "\", \"wb\") != NULL: ", 0), 0u) << vistos[2];
     for (const auto &v : vistos) {
       EXPECT_NE(v.find(c.dispositivo), std::string::npos) << v;
       EXPECT_NE(v.find("dispositivo de Windows"), std::string::npos) << v;
     }
+    // The name in a report is in the narrow form of the system (on Windows
+    // its ANSI code page): compared where it is ASCII.
+    if (c.nombre.find('\xC2') != std::string::npos) continue;
+    EXPECT_EQ(vistos[0].rfind("no se puede abrir \"" + c.nombre + "\" (w+b): ", 0), 0u)
+        << vistos[0];
+    EXPECT_EQ(vistos[1].rfind("no se puede abrir \"" + c.nombre + "\" (rb): ", 0), 0u) << vistos[1];
+    EXPECT_EQ(vistos[2].rfind("fopen(\"" + c.nombre + "\", \"wb\") != NULL: ", 0), 0u) << vistos[2];
   }
   // Only the ordinary files were made.
   EXPECT_EQ(prueba::ficheros_en(dir),
@@ -142,7 +131,84 @@ TEST(QuibioDispositivos, SeRechazanEnCadaComponente) {
   EXPECT_EQ(prueba::ficheros_en(dir / "sub"), std::vector<std::string>{"con_datos.bin"});
 }
 
+// ---- the folder is fixed when the write opens -----------------------------
+
+// While a write of base/sub/t.bin runs, just before its rename, sub is
+// moved away and a link to another folder takes its place.  The write
+// lands in the folder it opened in, now base/movida, with an unnamed
+// temporary and with a named one; a rename that fails there leaves the
+// old file and no temporary.  The other folder is never touched.  On
+// Windows the write holds its folder so that it cannot be moved: the
+// write lands where it opened.
+TEST(QuibioCarpetaFija, UnaCarpetaCambiadaDuranteLaEscrituraNoLaDesvia) {
+  int n = 0;
+  for (bool anonimo : {true, false}) {
+    for (bool falla : {false, true}) {
+      SCOPED_TRACE(std::string(anonimo ? "anonimo" : "con nombre") + (falla ? ", falla" : ""));
+      const fs::path base = fs::absolute(carpeta("fija" + std::to_string(n++)));
+      fs::create_directories(base / "sub");
+      fs::create_directories(base / "fuera");
+      prueba::escribe_fichero(base / "sub" / "t.bin", "viejo");
+      prueba::escribe_fichero(base / "fuera" / "t.bin", "fuera");
+      bool llamado = false, movida = false;
+      auto cambia = [&] {
+        llamado = true;
+        std::error_code e;
+        fs::rename(base / "sub", base / "movida", e);
+        movida = !e;
+        if (!movida) return;
+        fs::create_directory_symlink(base / "fuera", base / "sub", e);
+        if (e) fs::create_directory(base / "sub");
+      };
+      prueba::CapturaInformes informes;
+      if (!anonimo) quibio_falla_en("tmpfile", 1);
+      lc_fichero *f = abre((base / "sub" / "t.bin").string(), QB_W("w+b"));
+      ASSERT_NE(f, nullptr);
+      quibio_falla_en("tmpfile", 0);
+      EXPECT_EQ(lc_fwrite(f, "nuevo", 5), 1);
+      if (falla) quibio_falla_en("rename", 1);
+      {
+        AntesDeRenombrar antes(cambia);
+        EXPECT_EQ(lc_fclose(f), falla ? 0 : 1);
+      }
+      quibio_falla_en("rename", 0);
+      ASSERT_TRUE(llamado);
+#if defined(_WIN32)
+      // The write holds its folder: it cannot be moved away meanwhile.
+      EXPECT_FALSE(movida);
+      const fs::path donde = base / "sub";
+#else
+      ASSERT_TRUE(movida);
+      const fs::path donde = base / "movida";
+#endif
+      EXPECT_EQ(prueba::lee_fichero(base / "fuera" / "t.bin"), "fuera");
+      EXPECT_EQ(prueba::ficheros_en(base / "fuera"), std::vector<std::string>{"t.bin"});
+      if (movida && !fs::is_symlink(base / "sub")) {
+        EXPECT_TRUE(prueba::ficheros_en(base / "sub").empty());
+      }
+      EXPECT_EQ(prueba::ficheros_en(donde), std::vector<std::string>{"t.bin"});
+      EXPECT_EQ(prueba::lee_fichero(donde / "t.bin"), falla ? "viejo" : "nuevo");
+      const auto vistos = informes.expresiones();
+      EXPECT_EQ(vistos.size(), falla ? 1u : 0u) << (vistos.empty() ? "" : vistos[0]);
+    }
+  }
+}
+
 #if !defined(_WIN32)
+
+// What a temporary's name looks like (quibio.h).
+bool es_temporal(const std::string &n) {
+  return n.size() > 23 && n[0] == '.' && n.compare(n.size() - 4, 4, ".tmp") == 0 &&
+         n.compare(n.size() - 23, 3, ".zq") == 0;
+}
+
+std::vector<std::string> temporales_en(const fs::path &dir) {
+  std::vector<std::string> r;
+  for (const auto &n : prueba::ficheros_en(dir)) {
+    if (es_temporal(n)) r.push_back(n);
+  }
+  return r;
+}
 
 // ---- links planted by another user ----------------------------------------
 
@@ -225,51 +291,6 @@ TEST(QuibioEnlaces, LosPlantadosEnCarpetaPegajosaSeRechazan) {
   EXPECT_EQ(prueba::ficheros_en(privada), (std::vector<std::string>{"propio.bin", "victim.bin"}));
   EXPECT_EQ(prueba::ficheros_en(pegajosa),
             (std::vector<std::string>{"gen.bin", "gen2.bin", "propio.bin"}));
-}
-
-// ---- the folder is fixed when the write opens -----------------------------
-
-// While a write of base/sub/t.bin runs, just before its rename, sub is
-// moved away and a link to another folder takes its place.  The write
-// lands in the folder it opened in, now base/movida, with an unnamed
-// temporary and with a named one; a rename that fails there leaves the
-// old file and no temporary.  The other folder is never touched.
-TEST(QuibioCarpetaFija, UnaCarpetaCambiadaDuranteLaEscrituraNoLaDesvia) {
-  int n = 0;
-  for (bool anonimo : {true, false}) {
-    for (bool falla : {false, true}) {
-      SCOPED_TRACE(std::string(anonimo ? "anonimo" : "con nombre") + (falla ? ", falla" : ""));
-      const fs::path base = fs::absolute(carpeta("fija" + std::to_string(n++)));
-      fs::create_directories(base / "sub");
-      fs::create_directories(base / "fuera");
-      prueba::escribe_fichero(base / "sub" / "t.bin", "viejo");
-      prueba::escribe_fichero(base / "fuera" / "t.bin", "fuera");
-      bool cambiada = false;
-      auto cambia = [&] {
-        fs::rename(base / "sub", base / "movida");
-        fs::create_directory_symlink(base / "fuera", base / "sub");
-        cambiada = true;
-      };
-      prueba::CapturaInformes informes;
-      if (!anonimo) quibio_falla_en("tmpfile", 1);
-      lc_fichero *f = abre((base / "sub" / "t.bin").string(), QB_W("w+b"));
-      ASSERT_NE(f, nullptr);
-      quibio_falla_en("tmpfile", 0);
-      EXPECT_EQ(lc_fwrite(f, "nuevo", 5), 1);
-      if (falla) quibio_falla_en("rename", 1);
-      {
-        AntesDeRenombrar antes(cambia);
-        EXPECT_EQ(lc_fclose(f), falla ? 0 : 1);
-      }
-      quibio_falla_en("rename", 0);
-      ASSERT_TRUE(cambiada);
-      EXPECT_EQ(prueba::lee_fichero(base / "fuera" / "t.bin"), "fuera");
-      EXPECT_EQ(prueba::ficheros_en(base / "fuera"), std::vector<std::string>{"t.bin"});
-      EXPECT_EQ(prueba::ficheros_en(base / "movida"), std::vector<std::string>{"t.bin"});
-      EXPECT_EQ(prueba::lee_fichero(base / "movida" / "t.bin"), falla ? "viejo" : "nuevo");
-      EXPECT_EQ(informes.cuantos(), falla ? 1u : 0u);
-    }
-  }
 }
 
 // ---- the mark at the rename ---------------------------------------------

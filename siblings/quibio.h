@@ -63,14 +63,19 @@
  * created or replaced where the link points.  A dangling link is followed
  * by the system first, then read to find the file to create.
  *
- * The folder is fixed when a write opens (Linux): the folder of the file
- * replaced (links followed) is opened then, and the temporary is made,
- * named, renamed over the target and, on failure, removed in that folder
- * by its descriptor (openat, linkat, renameat, unlinkat), never by a path
- * read again.  A folder moved, or replaced by a link, while the write runs
- * changes nothing: the write lands in the folder it opened in, wherever
- * that folder now is, or fails there with one report and leaves no
- * temporary; no other folder is touched.  (Windows names by path.)
+ * The folder is fixed when a write opens.  On Linux the folder of the
+ * file replaced (links followed) is opened then, and the temporary is
+ * made, named, renamed over the target and, on failure, removed in that
+ * folder by its descriptor (openat, linkat, renameat, unlinkat), never by
+ * a path read again.  A folder moved, or replaced by a link, while the
+ * write runs changes nothing: the write lands in the folder it opened in,
+ * wherever that folder now is, or fails there with one report and leaves
+ * no temporary; no other folder is touched.  On Windows the folder is
+ * held open without delete sharing from the opening to the closing, so
+ * it cannot be moved or removed meanwhile, and the temporary is created
+ * and renamed relative to that handle (NtCreateFile, NtSetInformationFile
+ * with the handle as the root); only where both renames by handle are
+ * refused does MoveFileExW name the paths.
  *
  * Temporaries: named "." + the target's name (its first 64 bytes or
  * UTF-16 units) + ".zq" + 16 lower-case hexadecimal digits of a random
@@ -92,12 +97,12 @@
  *
  * Windows: every file is opened with read, write and delete sharing, so a
  * reader never blocks a replacement nor another reader.  The rename uses
- * POSIX semantics where the system has them (SetFileInformationByHandle,
- * FileRenameInfoEx, FILE_RENAME_FLAG_POSIX_SEMANTICS |
- * FILE_RENAME_FLAG_REPLACE_IF_EXISTS: Windows 10 1709 and later, NTFS):
+ * POSIX semantics where the system has them (NtSetInformationFile on the
+ * temporary's handle, FileRenameInformationEx, FILE_RENAME_POSIX_SEMANTICS
+ * | FILE_RENAME_REPLACE_IF_EXISTS: Windows 10 1709 and later, NTFS):
  * readers that hold the old file keep it.  Where the call is refused
  * (older Windows, FAT, network shares, wine), the classic rename
- * (FileRenameInfo through the temporary's handle, else MoveFileExW) fails
+ * (FileRenameInformation through the temporary's handle, else MoveFileExW) fails
  * while any handle of the target is open; such a conflict (sharing
  * violation, access denied) is retried for up to 5 seconds, and so is a
  * reader's opening that meets a replacement in progress; readers of the

@@ -320,10 +320,12 @@ bool crea_temporal(const Ruta &destino, Abierto &t, std::string &motivo) {
     }
   }
   // The folder, open from here to the end of the write: the temporary is
-  // made and renamed in it.  Without delete sharing, so that nobody can
-  // move or remove the folder meanwhile (wine, which renames by the path a
-  // handle was opened with, would otherwise lose the temporary).
-  HANDLE carpeta = CreateFileW(carpeta_de(destino).c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE,
+  // made and renamed in it (a handle used as a root needs no access of
+  // its own; traversal asks the least).  Without delete sharing, so that
+  // nobody can move or remove the folder meanwhile (wine, which renames by
+  // the path a handle was opened with, would otherwise lose the
+  // temporary).
+  HANDLE carpeta = CreateFileW(carpeta_de(destino).c_str(), FILE_TRAVERSE | SYNCHRONIZE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (carpeta == INVALID_HANDLE_VALUE) {

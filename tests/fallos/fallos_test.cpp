@@ -725,7 +725,7 @@ TEST(Fallos, LoQueNoEsUnFicheroNormalSeRechazaSinEsperar) {
   fs::remove_all(dir);
   fs::create_directories(dir / "carpeta");
 #if defined(_WIN32)
-  EXPECT_EQ(lecturas_rechazadas_mal("NUL", "no es un fichero normal"), 0);
+  EXPECT_EQ(lecturas_rechazadas_mal("NUL", "\"NUL\" es un dispositivo de Windows"), 0);
   EXPECT_EQ(lecturas_rechazadas_mal((dir / "carpeta").string(), "directory"), 0);
 #else
   const std::string fifo = (dir / "fifo").string();

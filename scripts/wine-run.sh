@@ -46,4 +46,34 @@ case "$1" in
     wineserver -k >/dev/null 2>&1 </dev/null
     exit 0 ;;
 esac
-exec wine "$@"
+# When wine cannot load a program itself it hands it to its start.exe,
+# which under load now and then fails as well: it prints "Application
+# could not be started, or no application associated with the specified
+# file." and "ShellExecuteEx failed: <reason>" on the standard output and
+# ends with status 1 before the program ran at all.  Such a start is tried
+# again, up to $ZUNDRA_WINE_START_TRIES times in all (default 3), each retry
+# logged on stderr with wine's reason.  A program that started is never
+# run again, whatever its status.  The program's output is held in files
+# until it ends, so that a failed start leaves nothing in it, then given
+# out unchanged (standard output, then standard error).
+intentos=${ZUNDRA_WINE_START_TRIES:-3}
+salida=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX") || exit 1
+errores=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX") || exit 1
+trap 'rm -f "$salida" "$errores"' EXIT
+trap 'exit 143' HUP INT TERM
+intento=1
+while :; do
+  wine "$@" >"$salida" 2>"$errores"
+  estado=$?
+  if [ "$estado" -ne 0 ] && [ "$intento" -lt "$intentos" ] &&
+     head -n 1 "$salida" | grep -q '^Application could not be started'; then
+    motivo=$(grep -m 1 'ShellExecuteEx failed' "$salida" | tr -d '\r')
+    echo "wine-run.sh: wine could not start $1 (status $estado, ${motivo:-no reason given}); start $((intento + 1)) of $intentos" >&2
+    intento=$((intento + 1))
+    continue
+  fi
+  break
+done
+cat "$salida"
+cat "$errores" >&2
+exit "$estado"

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "fundix.h"
+#include "hijos.h"
 #include "quibio.h"
 #include "red_prueba.h"
 #include "registro_prueba.h"
@@ -641,7 +642,7 @@ TEST(Fallos, LoQueNoEsUnFicheroNormalSeRechazaSinEsperar) {
   };
   for (const auto &c : casos) {
     SCOPED_TRACE(c.nombre);
-    pid_t hijo = fork();
+    pid_t hijo = bifurca();
     ASSERT_GE(hijo, 0);
     if (hijo == 0) {
       alarm(60);
@@ -711,22 +712,9 @@ class Escritor {
   Escritor(const std::string &nombre, int32_t numero, bool anonimo) {
 #if defined(_WIN32)
     (void)anonimo;
-    char programa[MAX_PATH];
-    GetModuleFileNameA(nullptr, programa, MAX_PATH);
-    std::string orden = std::to_string(numero) + " " + nombre;
-    SetEnvironmentVariableA("ZUNDRA_ESCRITOR", orden.c_str());
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    std::string linea = std::string("\"") + programa + "\"";
-    if (CreateProcessA(programa, linea.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                       &pi)) {
-      proceso_ = pi.hProcess;
-      CloseHandle(pi.hThread);
-    }
-    SetEnvironmentVariableA("ZUNDRA_ESCRITOR", nullptr);
+    proceso_ = arranca_este_programa("ZUNDRA_ESCRITOR", std::to_string(numero) + " " + nombre);
 #else
-    pid_ = fork();
+    pid_ = bifurca();
     if (pid_ == 0) {
       graba_numerado(nombre, numero, anonimo);
       _exit(0);

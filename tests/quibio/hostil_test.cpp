@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "hijos.h"
 #include "quibdir.h"
 #include "quibio.h"
 #include "quibstr.h"
@@ -402,7 +403,7 @@ TEST(QuibioPermisos, UnDestinoQueNoSePuedeEscribirSeRechaza) {
   if (!root) {
     EXPECT_EQ(escribe_todos(), 0);
   } else {
-    pid_t hijo = fork();
+    pid_t hijo = prueba::bifurca();
     ASSERT_GE(hijo, 0);
     if (hijo == 0) {
       if (setgid(otro) != 0 || setuid(otro) != 0) _exit(100);

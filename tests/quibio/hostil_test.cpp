@@ -245,6 +245,34 @@ TEST(QuibioTemporales, ElTemporalVivoLlevaSuMarca) {
   EXPECT_EQ(prueba::ficheros_en(dir), std::vector<std::string>{"d.bin"});
 }
 
+// Two writes of one target open at once, each with a named temporary:
+// the random parts give them two temporaries, each write keeps its own
+// bytes, and the one closed last is what the target holds.
+TEST(QuibioTemporales, DosEscriturasAbiertasTienenTemporalesDistintos) {
+  fs::path dir = carpeta("dos_abiertas");
+  const std::string d = (dir / "d.bin").string();
+  prueba::CapturaInformes informes;
+  quibio_falla_en("tmpfile", 1);  // Linux: as on a file system without O_TMPFILE
+  lc_fichero *a = abre(d, QB_W("w+b"));
+  quibio_falla_en("tmpfile", 1);
+  lc_fichero *b = abre(d, QB_W("w+b"));
+  quibio_falla_en("tmpfile", 0);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(lc_fwrite(a, "primero", 7));
+  ASSERT_TRUE(lc_fwrite(b, "segundo", 7));
+  const std::vector<std::string> nombres = prueba::ficheros_en(dir);
+  ASSERT_EQ(nombres.size(), 2u);
+  EXPECT_NE(nombres[0], nombres[1]);
+  for (const std::string &n : nombres) EXPECT_EQ(n.rfind(".d.bin.zq", 0), 0u) << n;
+  EXPECT_EQ(lc_fclose(a), 1);
+  EXPECT_EQ(prueba::lee_fichero(dir / "d.bin"), "primero");
+  EXPECT_EQ(lc_fclose(b), 1);
+  EXPECT_EQ(prueba::lee_fichero(dir / "d.bin"), "segundo");
+  EXPECT_EQ(prueba::ficheros_en(dir), std::vector<std::string>{"d.bin"});
+  EXPECT_EQ(informes.cuantos(), 0u);
+}
+
 // ---- symbolic links --------------------------------------------------------
 
 #if !defined(_WIN32)

@@ -524,4 +524,43 @@ TEST(QuibioHilos, CuatroLectoresYUnEscritor) {
   EXPECT_EQ(prueba::ficheros_en(dir), std::vector<std::string>{"d.bin"});
 }
 
+#if defined(_WIN32)
+// This program started again by OtroProcesoBorraLoQueSeLee: it deletes the
+// file that ZUNDRA_BORRA names and ends, before any test runs, with 0 when
+// the deletion was granted, else with GetLastError.
+const bool kEsBorrador = [] {
+  char nombre[MAX_PATH];
+  DWORD n = GetEnvironmentVariableA("ZUNDRA_BORRA", nombre, sizeof nombre);
+  if (n == 0 || n >= sizeof nombre) return false;
+  ExitProcess(DeleteFileA(nombre) ? 0 : GetLastError());
+}();
+
+// While quibio's reader holds a file open, another process deletes it:
+// the reader shares deletion, so the deletion is granted at once, the
+// reader still reads the rest, and the name is gone once it closes.
+TEST(QuibioLectores, OtroProcesoBorraLoQueSeLee) {
+  fs::path dir = carpeta("borrado");
+  prueba::escribe_fichero(dir / "d.bin", "contenido");
+  prueba::CapturaInformes informes;
+  lc_fichero *f = abre((dir / "d.bin").string(), QB_W("rb"));
+  ASSERT_NE(f, nullptr);
+  char leido[16];
+  ASSERT_EQ(lc_fread(f, leido, 4), 4u);
+  HANDLE borrador =
+      prueba::arranca_este_programa("ZUNDRA_BORRA", fs::absolute(dir / "d.bin").string());
+  ASSERT_NE(borrador, nullptr);
+  WaitForSingleObject(borrador, INFINITE);
+  DWORD codigo = 1;
+  GetExitCodeProcess(borrador, &codigo);
+  CloseHandle(borrador);
+  EXPECT_EQ(codigo, 0u) << "the deletion was refused while quibio reads (GetLastError " << codigo
+                        << ")";
+  ASSERT_EQ(lc_fread(f, leido + 4, 5), 5u);
+  EXPECT_EQ(std::string(leido, 9), "contenido");
+  EXPECT_TRUE(lc_fclose(f));
+  EXPECT_FALSE(fs::exists(dir / "d.bin"));
+  EXPECT_EQ(informes.cuantos(), 0u);
+}
+#endif
+
 }  // namespace

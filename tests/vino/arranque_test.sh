@@ -3,7 +3,9 @@
 # fails to start a program a given number of times, as wine's start.exe
 # does under load, before running it: a failed start is tried again up to
 # three times in all and logged, the program's own output and status come
-# through unchanged, and a program that started and failed runs only once.
+# through unchanged, and a program that started and failed runs only once;
+# a program's output flows out while it runs (a reader can answer its first
+# line before it ends: held output would hang this test until its limit).
 #   arranque_test.sh SCRIPTS_DIR
 set -u
 scripts=$1
@@ -12,7 +14,8 @@ trap 'rm -rf "$dir"' EXIT
 mkdir "$dir/bin"
 # The stand-in: counts its runs in $dir/runs; the first $FALLOS runs print
 # start.exe's message and end with 1; later ones print "out:ARGS" and
-# "err" and end with $ESTADO.
+# "err" and end with $ESTADO; with $ESPERA (a FIFO) set, they wait for a
+# line on it after the first line and then print "after".
 cat >"$dir/bin/wine" <<'FIN'
 #!/bin/sh
 n=$(($(cat "$CUENTA" 2>/dev/null || echo 0) + 1))
@@ -22,6 +25,10 @@ if [ "$n" -le "$FALLOS" ]; then
   exit 1
 fi
 echo "out:$*"
+if [ -n "${ESPERA:-}" ]; then
+  read -r x <"$ESPERA"
+  echo after
+fi
 echo err >&2
 exit "$ESTADO"
 FIN
@@ -51,5 +58,15 @@ caso "starts at once, other status" 0 3 3 1 0 "out:prog.exe a b"
 caso "starts the second time" 1 0 0 2 1 "out:prog.exe a b"
 caso "starts the third time, then fails" 2 1 1 3 2 "out:prog.exe a b"
 caso "never starts: three tries, wine's message kept" 5 0 1 3 2 "$mensaje"
+# The reader answers the first line while the program waits for it.
+rm -f "$dir/runs"
+mkfifo "$dir/fifo"
+CUENTA=$dir/runs FALLOS=1 ESTADO=0 ESPERA=$dir/fifo PATH="$dir/bin:$PATH" \
+  "$scripts/wine-run.sh" prog.exe 2>/dev/null |
+  { IFS= read -r primera; echo go 1<>"$dir/fifo"; echo "$primera"; cat; } >"$dir/out"
+if [ "$(cat "$dir/out")" != "$(printf 'out:prog.exe\nafter')" ]; then
+  echo "FAILED the output flows while the program runs:"; cat "$dir/out"
+  fallidos=$((fallidos + 1))
+fi
 [ "$fallidos" = 0 ] && echo "all cases passed"
 exit "$fallidos"

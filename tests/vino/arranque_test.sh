@@ -24,9 +24,12 @@ if [ "$n" -le "$FALLOS" ]; then
   printf 'Application could not be started, or no application associated with the specified file.\r\nShellExecuteEx failed: Internal error.\r\n'
   exit 1
 fi
+# The FIFO is open before the first line goes out, so that the answer
+# cannot come before anyone reads it (and be lost with the last close).
+[ -n "${ESPERA:-}" ] && exec 4<>"$ESPERA"
 echo "out:$*"
 if [ -n "${ESPERA:-}" ]; then
-  read -r x <"$ESPERA"
+  read -r x <&4
   echo after
 fi
 echo err >&2

@@ -24,7 +24,9 @@ fuzz_seconds=${ZUNDRA_FUZZ_SECONDS:-30}
 # Under wine a test program now and then does not end after its last line
 # (seen once in many runs: a 64-bit test that had passed all its cases
 # hung at exit until ctest's limit).  A test under wine that runs out of
-# time is run once more; one that times out twice fails.
+# time is run once more; one that times out twice fails.  (A program that
+# wine failed to start at all is started again by scripts/wine-run.sh
+# itself.)  The native, sanitizer and fuzz steps retry nothing.
 wine_ctest=(ctest --repeat after-timeout:2)
 
 step() { printf '\n=== %s\n' "$*"; }

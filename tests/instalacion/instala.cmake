@@ -10,6 +10,7 @@
 #   BUILD PREFIX WORK SOURCE SOURCE_TREE GENERATOR MAKE_PROGRAM [TOOLCHAIN]
 #   VERSION LIBRARIES BINDIR LIBDIR INCLUDEDIR DOCDIR WINDOWS CC PKG_CONFIG
 #   MAKE OBJDUMP [SANITIZE] (the build's sanitizers, given to the consumers too)
+#   Linux: READELF; Windows: READOBJ (llvm-readobj)
 #   Windows: RUN (the emulator), VERSION_DLL (checks version resources),
 #   OTHER_TOOLCHAIN (the toolchain file of the other pointer size)
 cmake_minimum_required(VERSION 3.25)
@@ -49,6 +50,9 @@ foreach(f IN LISTS esperados)
     message(FATAL_ERROR "not installed: ${f}")
   endif()
 endforeach()
+# The installed libraries carry no debug information; their symbol files
+# are installed apart.
+comprueba_simbolos("cmake --install")
 # Nothing but the libraries, what builds against them and the documents:
 # no test, tool or program is installed.
 file(GLOB_RECURSE instalados RELATIVE ${PREFIX} ${PREFIX}/*)
@@ -57,9 +61,10 @@ set(permitidos
   "${INCLUDEDIR}/zundra/([a-z0-9]+|zundra_version)\\.h"
   "${LIBDIR}/cmake/zundra/zundra[A-Za-z-]+\\.cmake"
   "${LIBDIR}/pkgconfig/[a-z0-9]+\\.pc"
-  "${BINDIR}/[a-z0-9]+\\.dll"
+  "${BINDIR}/[a-z0-9]+\\.(dll|pdb)"
   "${LIBDIR}/(lib[a-z0-9]+\\.(dll\\.a|so[.0-9]*)|[a-z0-9]+\\.(def|lib))"
-  "${DOCDIR}/(README\\.md|LICENSE|CHANGELOG\\.md|docs/([a-z0-9]+|README)\\.md)"
+  "lib/debug/\\.build-id/[0-9a-f][0-9a-f]/[0-9a-f]+\\.debug"
+  "${DOCDIR}/(LICENSE|CHANGELOG\\.md|docs/([a-z0-9]+|README)\\.md)"
   "${DOCDIR}/examples/(inicio\\.c|genmuestra\\.c|muestra\\.txt|usa_muestra\\.c)"
   "${DOCDIR}/examples/guia/(esquinas\\.txt|genesquinas\\.c|usa_esquinas\\.c|CMakeLists\\.txt|Makefile)")
 if(solo_windows)
@@ -77,15 +82,42 @@ foreach(f IN LISTS instalados)
   endif()
 endforeach()
 
-# The installed headers and pages name no file of the library's sources
-# (never installed), and each page of docs/ that a header names is
-# installed.  The front page, README.md, is the source tree's own.
-file(GLOB textos ${PREFIX}/${INCLUDEDIR}/zundra/*.h ${PREFIX}/${DOCDIR}/docs/*.md)
+# What is installed to be read (the headers, the pages of docs/ with the
+# users' front page docs/uso.md, the examples) leads only to installed
+# files: it names no file of the library's sources, nor of the source
+# tree's build and scripts (the top-level README.md and CMakeLists.txt,
+# cmake/, scripts/), which someone with only the install does not have;
+# and each page of docs/ that it names is installed.  A page about the
+# source tree's tests or benchmarks (garantias.md, benchmarks.md) may name
+# its files when it tells the reader so, in the words "an installed zundra
+# holds none of them".  CHANGELOG.md is the source tree's history and
+# names its files by design.
+file(GLOB_RECURSE textos ${PREFIX}/${INCLUDEDIR}/zundra/*.h ${PREFIX}/${DOCDIR}/docs/*.md
+     ${PREFIX}/${DOCDIR}/examples/*)
+set(fuente "((siblings|platform|frame|codewriting|genrules|records)/[A-Za-z0-9_/]+|include/[A-Za-z0-9_]+)\\.(h|c|cpp|def)")
+set(arbol "(^|[^A-Za-z0-9_./-])((scripts|cmake)/[A-Za-z0-9_.-]+|README\\.md|CMakeLists\\.txt)")
 foreach(texto IN LISTS textos)
   file(READ ${texto} contenido)
-  if(contenido MATCHES "((siblings|platform|frame|codewriting|genrules|records)/[A-Za-z0-9_/]+|include/[A-Za-z0-9_]+)\\.(h|c|cpp|def)")
+  if(contenido MATCHES "${fuente}")
     message(FATAL_ERROR "${texto} names a source file: ${CMAKE_MATCH_0}")
   endif()
+  set(nombrados "")
+  string(FIND "${contenido}" "an installed zundra holds none of them" avisa)
+  if(avisa EQUAL -1)
+    string(REGEX MATCHALL "${arbol}" nombrados "${contenido}")
+  endif()
+  foreach(nombre IN LISTS nombrados)
+    string(REGEX REPLACE "^[^A-Za-z]" "" nombre "${nombre}")
+    # A bare name is that of an installed document when one has it (the
+    # guide names its example's CMakeLists.txt, docs/README.md is the index).
+    set(instalado "")
+    if(NOT nombre MATCHES "/")
+      file(GLOB_RECURSE instalado ${PREFIX}/${DOCDIR}/${nombre} ${PREFIX}/${DOCDIR}/*/${nombre})
+    endif()
+    if(NOT instalado)
+      message(FATAL_ERROR "${texto} names ${nombre}, a file of the source tree only")
+    endif()
+  endforeach()
   string(REGEX MATCHALL "docs/[a-z0-9]+\\.md" nombradas "${contenido}")
   foreach(pagina IN LISTS nombradas)
     if(NOT EXISTS ${PREFIX}/${DOCDIR}/${pagina})

@@ -171,6 +171,23 @@ endfunction()
 # it is installed in, and no prefix path.  Linux: the prefix path.
 set(opciones "")
 if(WINDOWS)
+  # The installed toolchain file runs the consumer's programs in the wine
+  # prefix it is given: here the tests' own (the one scripts/wine-run.sh
+  # uses), and for the 32-bit file the architecture the tests ask for.
+  if(toolchain_instalado MATCHES "x86_64")
+    set(variable_prefijo ZUNDRA_WINEPREFIX64)
+    set(prefijo_wine "$ENV{HOME}/.cache/zundra-wine64")
+  else()
+    set(variable_prefijo ZUNDRA_WINEPREFIX)
+    set(prefijo_wine "$ENV{HOME}/.cache/zundra-wine")
+    if(DEFINED ENV{ZUNDRA_WINEARCH})
+      list(APPEND opciones -DZUNDRA_WINEARCH=$ENV{ZUNDRA_WINEARCH})
+    endif()
+  endif()
+  if(DEFINED ENV{${variable_prefijo}})
+    set(prefijo_wine "$ENV{${variable_prefijo}}")
+  endif()
+  list(APPEND opciones -D${variable_prefijo}=${prefijo_wine})
   list(APPEND opciones -DCMAKE_TOOLCHAIN_FILE=${PREFIX}/${LIBDIR}/cmake/zundra/${toolchain_instalado})
 elseif(TOOLCHAIN)
   list(APPEND opciones -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_PREFIX_PATH=${PREFIX})
@@ -186,6 +203,12 @@ ejecuta("configuring the consumer" ${CMAKE_COMMAND} -E env --unset=CMAKE_PREFIX_
         ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/cmake
         -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} ${opciones}
         -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DZUNDRA_VERSION=${VERSION})
+if(WINDOWS)
+  string(REGEX REPLACE "([][+.*()^$])" "\\\\\\1" p "${prefijo_wine}")
+  if(NOT salida MATCHES "-- zundra: programs run under [^\n]+ in the wine prefix ${p} \\(win(32|64); ${variable_prefijo}\\)\n")
+    message(FATAL_ERROR "the installed toolchain file did not say it runs wine in ${prefijo_wine}:\n${salida}")
+  endif()
+endif()
 file(STRINGS ${WORK}/cmake/CMakeCache.txt dir REGEX "^zundra_DIR:")
 if(NOT dir STREQUAL "zundra_DIR:PATH=${PREFIX}/${LIBDIR}/cmake/zundra")
   message(FATAL_ERROR "the consumer found another zundra: ${dir}")
@@ -300,15 +323,11 @@ endfunction()
 
 copia_guia(${guia}/fuente)
 set(tabla ${guia}/fuente/esquinas.txt)
-set(opciones_guia ${opciones})
-if(WINDOWS)
-  # The installed toolchain file runs programs with the wine it finds:
-  # here the tree's runner, which uses the tests' wine prefix.
-  list(APPEND opciones_guia -DZUNDRA_WINE=${RUN})
-endif()
+# Windows: the build runs the generator under wine, in the tests' prefix
+# (named to the toolchain file above).
 ejecuta("configuring the guide's example" ${CMAKE_COMMAND} -E env --unset=CMAKE_PREFIX_PATH
         ${CMAKE_COMMAND} -S ${guia}/fuente -B ${guia}/cmake -G ${GENERATOR}
-        -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} ${opciones_guia} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+        -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} ${opciones} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
 ejecuta("building the guide's example" ${CMAKE_COMMAND} --build ${guia}/cmake)
 ejecuta_consumidor("the guide's example, CMake" ${guia}/cmake/usa_esquinas${exe_suf} COPIADAS)
 

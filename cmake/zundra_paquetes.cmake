@@ -21,7 +21,8 @@
 # Adding a package (a program, a Python module): install its files with
 # COMPONENT <c>, then call zundra_paquete_debian(<package> <c> SECTION <s>
 # SUMMARY <line> [DEPENDS <packages>...]) below; the archives take every
-# component that is not debian_*, the Debian set one package per call.
+# component that is not debian_* (CPackPorGenerador.cmake.in), the Debian
+# set one package per call.
 set(CPACK_PACKAGE_NAME zundra)
 set(CPACK_PACKAGE_VENDOR zundra)
 set(CPACK_PACKAGE_CONTACT "zundra developers <dev@zundra.invalid>")
@@ -46,10 +47,9 @@ set(CPACK_STRIP_FILES OFF)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackPorGenerador.cmake)
-get_property(ZUNDRA_PAQUETE_LIBRERIAS GLOBAL PROPERTY ZUNDRA_LIBRARIES)
-list(JOIN ZUNDRA_PAQUETE_LIBRERIAS " " ZUNDRA_PAQUETE_LISTA)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/CPackPorGenerador.cmake.in
                ${PROJECT_BINARY_DIR}/CPackPorGenerador.cmake @ONLY)
+get_property(ZUNDRA_PAQUETE_LIBRERIAS GLOBAL PROPERTY ZUNDRA_LIBRARIES)
 
 # ---- Debian -------------------------------------------------------------------
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -10,7 +10,8 @@
 #   BUILD PREFIX WORK SOURCE SOURCE_TREE GENERATOR MAKE_PROGRAM [TOOLCHAIN]
 #   VERSION LIBRARIES BINDIR LIBDIR INCLUDEDIR DOCDIR WINDOWS CC PKG_CONFIG
 #   MAKE OBJDUMP [SANITIZE] (the build's sanitizers, given to the consumers too)
-#   Linux: READELF; Windows: READOBJ (llvm-readobj)
+#   Linux: READELF, [GDB] (shows a backtrace with the installed symbols);
+#   Windows: READOBJ (llvm-readobj)
 #   Windows: RUN (the emulator), VERSION_DLL (checks version resources),
 #   OTHER_TOOLCHAIN (the toolchain file of the other pointer size)
 cmake_minimum_required(VERSION 3.25)
@@ -53,6 +54,28 @@ endforeach()
 # The installed libraries carry no debug information; their symbol files
 # are installed apart.
 comprueba_simbolos("cmake --install")
+# Linux: gdb finds them.  A program that crashes in a report handler
+# called from qbassert's error_interno: the backtrace through the stripped
+# library names error_interno's arguments and source line when gdb is
+# told the install's debug folder, and only the bare name without it.
+if(GDB)
+  file(MAKE_DIRECTORY ${WORK}/gdb/vacia)
+  ejecuta("compiling the crashing program" ${CC} -g ${SOURCE}/../choque.c -o ${WORK}/gdb/choque
+          -I${PREFIX}/${INCLUDEDIR}/zundra -L${PREFIX}/${LIBDIR} -lqbassert -lquibstr
+          -Wl,-rpath,${PREFIX}/${LIBDIR})
+  foreach(caso IN ITEMS "${PREFIX}/lib/debug|error_interno \\(expresion=[^\n]*\\) at [^\n]*qbassert\\.cpp:[0-9]+\n"
+                        "${WORK}/gdb/vacia|error_interno \\(\\) from [^\n]*libqbassert\\.so")
+    string(REPLACE "|" ";" caso "${caso}")
+    list(GET caso 0 carpeta)
+    list(GET caso 1 esperado)
+    execute_process(COMMAND ${GDB} -q -batch -nx -iex "set debug-file-directory ${carpeta}"
+                            -ex run -ex bt ${WORK}/gdb/choque
+                    OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT out MATCHES "#[0-9]+ +0x[0-9a-f]+ in ${esperado}")
+      message(FATAL_ERROR "gdb with the debug folder ${carpeta}: no frame matching ${esperado}:\n${out}${err}")
+    endif()
+  endforeach()
+endif()
 # Nothing but the libraries, what builds against them and the documents:
 # no test, tool or program is installed.
 file(GLOB_RECURSE instalados RELATIVE ${PREFIX} ${PREFIX}/*)

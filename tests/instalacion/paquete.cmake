@@ -174,7 +174,7 @@ foreach(lib IN LISTS LIBRARIES)
                    ${comunes})
   # ldconfig through the trigger; no maintainer script.
   if(NOT campos MATCHES " triggers *\n" OR NOT campos MATCHES " shlibs *\n" OR
-     campos MATCHES " (postinst|postrm|preinst|prerm) *\n")
+     campos MATCHES " (postinst|postrm|preinst|prerm)[ \n]")
     message(FATAL_ERROR "${deb}: control files are not shlibs and triggers:\n${campos}")
   endif()
   set(muestras ${LIBDIR}/lib${lib}.so.${VERSION} ${LIBDIR}/lib${lib}.so.${mayor})

@@ -352,6 +352,13 @@ ejecuta("configuring the guide's example" ${CMAKE_COMMAND} -E env --unset=CMAKE_
         ${CMAKE_COMMAND} -S ${guia}/fuente -B ${guia}/cmake -G ${GENERATOR}
         -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} ${opciones} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
 ejecuta("building the guide's example" ${CMAKE_COMMAND} --build ${guia}/cmake)
+# The command that ran the generator is wine in that prefix.
+if(WINDOWS AND GENERATOR STREQUAL "Ninja")
+  file(READ ${guia}/cmake/build.ninja ninja)
+  if(NOT ninja MATCHES " -E env WINEPREFIX=${p}( WINEARCH=win(32|64))? [^ \n]*wine [^\n]*genesquinas")
+    message(FATAL_ERROR "the guide's build did not run its generator under wine in ${prefijo_wine}")
+  endif()
+endif()
 ejecuta_consumidor("the guide's example, CMake" ${guia}/cmake/usa_esquinas${exe_suf} COPIADAS)
 
 # The dates: the n-th file written is dated 200 * n seconds after the

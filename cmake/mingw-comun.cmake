@@ -17,6 +17,12 @@
 # The same files serve a generator that cross-compiles against an
 # installed zundra: installed beside the CMake package, they add the
 # install prefix to the find root, so find_package(zundra) works.
+#
+# Debian 12 packages they need: clang and lld; for the 32-bit file
+# gcc-mingw-w64-i686-posix, g++-mingw-w64-i686-posix and
+# binutils-mingw-w64-i686 (windres); for the 64-bit file the same three
+# with x86-64 for i686; to run the programs, wine with wine32 (i386) for
+# a 32-bit prefix, wine64 for 64-bit programs.
 set(CMAKE_SYSTEM_NAME Windows)
 foreach(_zundra_var ZUNDRA_MINGW_TRIPLE CMAKE_SYSTEM_PROCESSOR ZUNDRA_WINE_RUN)
   if(NOT ${_zundra_var})

@@ -20,9 +20,11 @@
 #
 # Adding a package (a program, a Python module): install its files with
 # COMPONENT <c>, then call zundra_paquete_debian(<package> <c> SECTION <s>
-# SUMMARY <line> [DEPENDS <packages>...]) below; the archives take every
-# component that is not debian_* (CPackPorGenerador.cmake.in), the Debian
-# set one package per call.
+# SUMMARY <line> [DEPENDS <packages>...] [PROGRAM] [ARCHITECTURE all])
+# below; the archives take every component that is not debian_*
+# (CPackPorGenerador.cmake.in), the Debian set one package per call.  A
+# component with no call becomes a package of CPack's own naming, which
+# the package test does not expect.
 set(CPACK_PACKAGE_NAME zundra)
 set(CPACK_PACKAGE_VENDOR zundra)
 set(CPACK_PACKAGE_CONTACT "zundra developers <dev@zundra.invalid>")
@@ -80,10 +82,14 @@ execute_process(COMMAND gzip -9nc ${CMAKE_CURRENT_LIST_DIR}/debian/changelog
                 OUTPUT_FILE ${ZUNDRA_DEBIAN_DIR}/changelog.Debian.gz COMMAND_ERROR_IS_FATAL ANY)
 
 # zundra_paquete_debian(PACKAGE COMPONENT SECTION s SUMMARY line [DEPENDS ...]
-#                       [LIBRARY])
+#                       [LIBRARY | PROGRAM] [ARCHITECTURE a])
 # One Debian package PACKAGE of install component COMPONENT, with its
 # copyright and changelog.  LIBRARY: the package holds a shared library,
-# so it gets the ldconfig trigger and the runtimes found by dpkg-shlibdeps.
+# so it gets the ldconfig trigger and the runtimes found by dpkg-shlibdeps;
+# PROGRAM: it holds an executable, which gets the runtimes.  DEPENDS names
+# the packages of this project it needs (dpkg-shlibdeps leaves them out:
+# no installed package holds them).  ARCHITECTURE: `all` for a package
+# with no machine code (a Python module); else the build's.
 set(ZUNDRA_DEBIAN_LONG_DESCRIPTION "\
 zundra writes fragments of generated C (markers, directives, include
 blocks, macros, string literals, a point-array constructor), applies the
@@ -93,7 +99,7 @@ sockets, with its twelve sibling libraries (strings, file names, text
 writers, lists, conversions, reports, record encodings, files and memory
 files).")
 function(zundra_paquete_debian paquete componente)
-  cmake_parse_arguments(A "LIBRARY" "SECTION;SUMMARY" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "LIBRARY;PROGRAM" "SECTION;SUMMARY;ARCHITECTURE" "DEPENDS" ${ARGN})
   string(TOUPPER ${paquete} grupo)
   string(TOUPPER ${componente} c)
   set(CPACK_COMPONENT_${c}_GROUP ${paquete} PARENT_SCOPE)
@@ -111,11 +117,17 @@ function(zundra_paquete_debian paquete componente)
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
           COMPONENT debian_${paquete} EXCLUDE_FROM_ALL)
   set(depends ${A_DEPENDS})
-  if(A_LIBRARY)
-    set(CPACK_DEBIAN_${grupo}_PACKAGE_SHLIBDEPS ${ZUNDRA_DPKG_SHLIBDEPS} PARENT_SCOPE)
-    if(ZUNDRA_DEBIAN_RUNTIMES)
+  if(A_LIBRARY OR A_PROGRAM)
+    if(ZUNDRA_DPKG_SHLIBDEPS)
+      set(CPACK_DEBIAN_${grupo}_PACKAGE_SHLIBDEPS ON PARENT_SCOPE)
+    else()
       list(APPEND depends "${ZUNDRA_DEBIAN_RUNTIMES}")
     endif()
+  endif()
+  if(A_ARCHITECTURE)
+    set(CPACK_DEBIAN_${grupo}_PACKAGE_ARCHITECTURE ${A_ARCHITECTURE} PARENT_SCOPE)
+  endif()
+  if(A_LIBRARY)
     # ldconfig runs through the trigger, never from a maintainer script:
     # CPack writes postinst and postrm calling ldconfig unless the extra
     # control files name a postinst and a postrm.  These two names lead to

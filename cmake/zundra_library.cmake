@@ -128,13 +128,16 @@ endfunction()
 #            (lib<NAME>.so.<version>.debug, with its CRC).
 #   Windows  <NAME>.pdb beside the DLL in bin, written by lld from the
 #            CodeView debug information (-gcodeview; DWARF stays too, for
-#            gdb on the build tree); the DLL's debug directory names it.
+#            gdb on the build tree); the DLL's debug directory names it by
+#            its file name.
 function(zundra_symbols name)
   set(strip ${CMAKE_OBJCOPY} --strip-unneeded)
   if(WIN32)
     set(symbols $<TARGET_FILE_DIR:${name}>/${name}.pdb)
     target_compile_options(${name} PRIVATE -gdwarf -gcodeview)
-    target_link_options(${name} PRIVATE -Wl,--pdb=${symbols})
+    # The DLL names its PDB by file name alone (no build path), as
+    # debuggers look for it beside the DLL.
+    target_link_options(${name} PRIVATE -Wl,--pdb=${symbols} -Wl,-Xlink=-pdbaltpath:%_PDB%)
     set(installed "${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${name}>")
     install(FILES ${symbols} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT simbolos)
   else()

@@ -32,8 +32,8 @@ endfunction()
 # each names its symbol file.  Linux: the installed lib<name>.so.<version>
 # holds a .gnu_debuglink section and a build id <xx><rest>, and
 # lib/debug/.build-id/<xx>/<rest>.debug holds the debug information.
-# Windows: the installed DLL's debug directory names <name>.pdb, which is
-# in bin beside it.
+# Windows: the installed DLL's debug directory names <name>.pdb, by its
+# file name alone (no build path), and it is in bin beside the DLL.
 function(comprueba_simbolos que)
   set(lista "")
   foreach(lib IN LISTS LIBRARIES)
@@ -48,7 +48,7 @@ function(comprueba_simbolos que)
     endif()
     if(WINDOWS)
       ejecuta("the debug directory of ${lib}.dll" ${READOBJ} --coff-debug-directory ${binario})
-      if(NOT salida MATCHES "PDBFileName: ([^\n]*[/\\\\])?${lib}\\.pdb\n")
+      if(NOT salida MATCHES "PDBFileName: ${lib}\\.pdb\n")
         message(FATAL_ERROR "${que}: ${lib}.dll names no ${lib}.pdb:\n${salida}")
       endif()
       set(simbolo ${BINDIR}/${lib}.pdb)

@@ -11,7 +11,8 @@
 #   VERSION LIBRARIES BINDIR LIBDIR INCLUDEDIR DOCDIR WINDOWS CC PKG_CONFIG
 #   MAKE OBJDUMP [SANITIZE] (the build's sanitizers, given to the consumers too)
 #   Linux: READELF, [GDB] (shows a backtrace with the installed symbols);
-#   Windows: READOBJ (llvm-readobj)
+#   Windows: READOBJ (llvm-readobj), [WINE] (plain wine, whose debugger shows
+#   a backtrace with the installed PDBs)
 #   Windows: RUN (the emulator), VERSION_DLL (checks version resources),
 #   OTHER_TOOLCHAIN (the toolchain file of the other pointer size)
 cmake_minimum_required(VERSION 3.25)
@@ -54,28 +55,6 @@ endforeach()
 # The installed libraries carry no debug information; their symbol files
 # are installed apart.
 comprueba_simbolos("cmake --install")
-# Linux: gdb finds them.  A program that crashes in a report handler
-# called from qbassert's error_interno: the backtrace through the stripped
-# library names error_interno's arguments and source line when gdb is
-# told the install's debug folder, and only the bare name without it.
-if(GDB)
-  file(MAKE_DIRECTORY ${WORK}/gdb/vacia)
-  ejecuta("compiling the crashing program" ${CC} -g ${SOURCE}/../choque.c -o ${WORK}/gdb/choque
-          -I${PREFIX}/${INCLUDEDIR}/zundra -L${PREFIX}/${LIBDIR} -lqbassert -lquibstr
-          -Wl,-rpath,${PREFIX}/${LIBDIR})
-  foreach(caso IN ITEMS "${PREFIX}/lib/debug|error_interno \\(expresion=[^\n]*\\) at [^\n]*qbassert\\.cpp:[0-9]+\n"
-                        "${WORK}/gdb/vacia|error_interno \\(\\) from [^\n]*libqbassert\\.so")
-    string(REPLACE "|" ";" caso "${caso}")
-    list(GET caso 0 carpeta)
-    list(GET caso 1 esperado)
-    execute_process(COMMAND ${GDB} -q -batch -nx -iex "set debug-file-directory ${carpeta}"
-                            -ex run -ex bt ${WORK}/gdb/choque
-                    OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(NOT out MATCHES "#[0-9]+ +0x[0-9a-f]+ in ${esperado}")
-      message(FATAL_ERROR "gdb with the debug folder ${carpeta}: no frame matching ${esperado}:\n${out}${err}")
-    endif()
-  endforeach()
-endif()
 # Nothing but the libraries, what builds against them and the documents:
 # no test, tool or program is installed.
 file(GLOB_RECURSE instalados RELATIVE ${PREFIX} ${PREFIX}/*)
@@ -189,14 +168,13 @@ function(ejecuta_consumidor what exe)
   endif()
 endfunction()
 
-# ---- a CMake project: find_package(zundra) ------------------------------------
-# Windows: the installed toolchain file, whose find root holds the prefix
-# it is installed in, and no prefix path.  Linux: the prefix path.
+# The tests' wine prefix (the one scripts/wine-run.sh uses), which the
+# installed toolchain file is given below, and for the 32-bit file the
+# architecture the tests ask for.
+set(exe_suf_depurador "")
 set(opciones "")
 if(WINDOWS)
-  # The installed toolchain file runs the consumer's programs in the wine
-  # prefix it is given: here the tests' own (the one scripts/wine-run.sh
-  # uses), and for the 32-bit file the architecture the tests ask for.
+  set(exe_suf_depurador .exe)
   if(toolchain_instalado MATCHES "x86_64")
     set(variable_prefijo ZUNDRA_WINEPREFIX64)
     set(prefijo_wine "$ENV{HOME}/.cache/zundra-wine64")
@@ -211,6 +189,67 @@ if(WINDOWS)
     set(prefijo_wine "$ENV{${variable_prefijo}}")
   endif()
   list(APPEND opciones -D${variable_prefijo}=${prefijo_wine})
+endif()
+
+# ---- a debugger with the installed symbols -------------------------------------
+# A program that crashes in a report handler called from qbassert's
+# error_interno, run under a debugger: the backtrace through the stripped
+# library names error_interno's source line only with the symbol files.
+#   Linux: gdb told the install's debug folder, then an empty one.
+#   Windows: wine's own debugger (winedbg, which wine starts on the crash;
+#   the tests' runner turns it off, so plain wine runs here), beside the
+#   installed DLLs with their PDBs, then without them.
+file(MAKE_DIRECTORY ${WORK}/depurador/con ${WORK}/depurador/sin)
+set(choque ${WORK}/depurador/choque${exe_suf_depurador})
+if(GDB OR (WINDOWS AND WINE))
+  set(rpath "")
+  if(NOT WINDOWS)
+    set(rpath -Wl,-rpath,${PREFIX}/${LIBDIR})
+  endif()
+  ejecuta("compiling the crashing program" ${CC} -g ${SOURCE}/../choque.c -o ${choque}
+          -I${PREFIX}/${INCLUDEDIR}/zundra -L${PREFIX}/${LIBDIR} -lqbassert -lquibstr ${rpath})
+endif()
+if(GDB)
+  foreach(caso IN ITEMS "${PREFIX}/lib/debug|error_interno \\(expresion=[^\n]*\\) at [^\n]*qbassert\\.cpp:[0-9]+\n"
+                        "${WORK}/depurador/sin|error_interno \\(\\) from [^\n]*libqbassert\\.so")
+    string(REPLACE "|" ";" caso "${caso}")
+    list(GET caso 0 carpeta)
+    list(GET caso 1 esperado)
+    execute_process(COMMAND ${GDB} -q -batch -nx -iex "set debug-file-directory ${carpeta}"
+                            -ex run -ex bt ${choque}
+                    OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT out MATCHES "#[0-9]+ +0x[0-9a-f]+ in ${esperado}")
+      message(FATAL_ERROR "gdb with the debug folder ${carpeta}: no frame matching ${esperado}:\n${out}${err}")
+    endif()
+  endforeach()
+endif()
+if(WINDOWS AND WINE)
+  file(GLOB dlls ${PREFIX}/${BINDIR}/*.dll)
+  file(GLOB pdbs ${PREFIX}/${BINDIR}/*.pdb)
+  file(COPY ${choque} ${dlls} ${pdbs} DESTINATION ${WORK}/depurador/con)
+  file(COPY ${choque} ${dlls} DESTINATION ${WORK}/depurador/sin)
+  # With the PDBs a frame is error_interno with its source line; without
+  # them qbassert's frames are bare offsets and no source line is named.
+  foreach(carpeta IN ITEMS con sin)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${prefijo_wine} WINEDEBUG=-all
+                            ${WINE} choque.exe
+                    WORKING_DIRECTORY ${WORK}/depurador/${carpeta}
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    set(traza "${out}${err}")
+    set(con_fuente "\n[ =>]*[0-9]+ 0x[0-9a-f]+ error_interno\\+0x[0-9a-f]+\\([^\n]*\\) \\[[^\n]*qbassert\\.cpp:[0-9]+\\] in qbassert ")
+    if(rc EQUAL 0 OR NOT traza MATCHES "\nBacktrace:\n" OR
+       (carpeta STREQUAL "con" AND NOT traza MATCHES "${con_fuente}") OR
+       (carpeta STREQUAL "sin" AND (traza MATCHES "qbassert\\.cpp" OR
+                                    NOT traza MATCHES "\n[ =>]*[0-9]+ 0x[0-9a-f]+ in qbassert \\(\\+0x")))
+      message(FATAL_ERROR "winedbg, ${carpeta} the PDBs (${rc}):\n${traza}")
+    endif()
+  endforeach()
+endif()
+
+# ---- a CMake project: find_package(zundra) ------------------------------------
+# Windows: the installed toolchain file, whose find root holds the prefix
+# it is installed in, and no prefix path.  Linux: the prefix path.
+if(WINDOWS)
   list(APPEND opciones -DCMAKE_TOOLCHAIN_FILE=${PREFIX}/${LIBDIR}/cmake/zundra/${toolchain_instalado})
 elseif(TOOLCHAIN)
   list(APPEND opciones -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_PREFIX_PATH=${PREFIX})

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks that platform/ chooses the system outside function bodies and
 # that no exception can leave an export, then builds zundra and runs
-# every test: natively (and builds the release
-# libraries, warnings as errors), as 32-bit Windows DLLs under
+# every test: natively (with the install and package checks: the Debian
+# packages judged by lintian, any error or warning failing the run; and
+# builds the release libraries, warnings as errors), as 32-bit Windows DLLs under
 # wine (on a 32-bit prefix, and again on a 64-bit prefix through WoW64), as
 # 64-bit Windows DLLs under 64-bit wine (with the records exchanged between
 # the three builds), natively again under AddressSanitizer and

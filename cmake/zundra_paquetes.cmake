@@ -179,6 +179,19 @@ if(NOT WIN32)
   zundra_paquete_debian(libzundra${PROJECT_VERSION_MAJOR}-dbg simbolos SECTION debug
     SUMMARY "zundra and its sibling libraries: debug symbols"
     DEPENDS ${ZUNDRA_DEBIAN_RUNTIME_PACKAGES})
+  # The record tool, named after the project and the program (zreg alone
+  # is too short a name for Debian's one namespace); it depends on the
+  # packages of the libraries it links, each of which brings its siblings.
+  set(depends "")
+  get_target_property(linked zreg_nucleo LINK_LIBRARIES)
+  foreach(lib IN LISTS linked)
+    if(lib IN_LIST ZUNDRA_PAQUETE_LIBRERIAS)
+      list(APPEND depends "${ZUNDRA_DEBIAN_PACKAGE_${lib}} (= ${ZUNDRA_DEBIAN_VERSION})")
+    endif()
+  endforeach()
+  zundra_paquete_debian(zundra-zreg herramienta PROGRAM SECTION utils
+    SUMMARY "zreg, a tool for zundra's record files"
+    DEPENDS ${depends})
 endif()
 
 include(CPack)

@@ -7,7 +7,8 @@
 # CHANGELOG.md, the pages of docs/ and the examples), its libraries without
 # debug information; the second their symbol files.  On Linux the Debian
 # packages hold the same tree under /usr: one runtime package per library,
-# named after its soname, libzundra-dev and libzundra1-dbg, each with its
+# named after its soname, libzundra-dev, libzundra1-dbg and zundra-zreg (the
+# record tool), each with its
 # control fields, copyright and changelog; they are read with dpkg-deb,
 # unpacked into WORK (never installed) and, with LINTIAN given, checked by
 # lintian, which must report no error and no warning.
@@ -63,9 +64,11 @@ if(WINDOWS)
   set(ext zip)
   list(APPEND muestras ${LIBDIR}/libzundra.dll.a ${LIBDIR}/zundra.lib ${LIBDIR}/zundra.def
        ${LIBDIR}/cmake/zundra/${TOOLCHAIN_NAME} ${LIBDIR}/cmake/zundra/mingw-comun.cmake)
+  set(herramienta ${BINDIR}/zreg.exe ${BINDIR}/zreg.txt)
 else()
   set(ext tar.gz)
   list(APPEND muestras ${LIBDIR}/libzundra.so)
+  set(herramienta ${BINDIR}/zreg share/man/man1/zreg.1.gz)
 endif()
 set(raiz zundra-${VERSION}-${SYSTEM})
 file(GLOB archivos RELATIVE ${WORK} ${WORK}/*.${ext})
@@ -93,6 +96,11 @@ function(lista_archivo a)
 endfunction()
 lista_archivo(${raiz}.${ext})
 comprueba_lista(${raiz}.${ext} "" "${lista}")
+# The record tool is in the archive too (on Debian, a package of its own).
+set(muestras_generales ${muestras})
+set(muestras ${herramienta})
+comprueba_lista(${raiz}.${ext} "" "${lista}")
+set(muestras ${muestras_generales})
 set(principal ${lista})
 lista_archivo(${raiz}-simbolos.${ext})
 set(de_simbolos ${lista})
@@ -104,6 +112,11 @@ foreach(a IN ITEMS ${raiz}.${ext} ${raiz}-simbolos.${ext})
 endforeach()
 set(PREFIX ${WORK}/archivo/${raiz})
 comprueba_simbolos("the archives")
+if(NOT WINDOWS)
+  # The archive's tool finds the libraries of its own tree, wherever it is
+  # unpacked (its RUNPATH leads from bin to the library folder).
+  ejecuta("zreg --version from the archive" ${PREFIX}/${BINDIR}/zreg --version)
+endif()
 list(SORT simbolos)
 list(SORT de_simbolos)
 if(NOT de_simbolos STREQUAL simbolos)
@@ -211,6 +224,24 @@ set(muestras ${simbolos})
 comprueba_lista(${deb} "usr/" "${lista}")
 comprueba_documentos_debian(${deb} libzundra${mayor}-dbg)
 
+# The record tool: the program and its compressed manual page, depending on
+# the packages of the libraries it links and on the C runtime; the program
+# carries no RUNPATH (the libraries are in the linker's search path).
+set(deb zundra-zreg_${version_deb}_amd64.deb)
+list(APPEND esperados ${deb})
+lee_deb(${deb})
+comprueba_campos(${deb} "Package: zundra-zreg\n" "Section: utils\n" "Architecture: amd64\n"
+                 "Depends: [^\n]*libc6 " "Depends: [^\n]*libzundra${mayor} \\(= ${version_deb}\\)"
+                 "Depends: [^\n]*libfundix${mayor} \\(= ${version_deb}\\)" ${comunes})
+set(muestras bin/zreg share/man/man1/zreg.1.gz)
+comprueba_lista(${deb} "usr/" "${lista}")
+comprueba_documentos_debian(${deb} zundra-zreg)
+foreach(f IN LISTS lista)
+  if(NOT f MATCHES "^usr/(bin/zreg|share/man/man1/zreg\\.1\\.gz|share/doc/zundra-zreg/.*|share/lintian/overrides/zundra-zreg)$")
+    message(FATAL_ERROR "${deb} holds ${f}")
+  endif()
+endforeach()
+
 file(GLOB debs RELATIVE ${WORK} ${WORK}/*.deb)
 list(SORT debs)
 list(SORT esperados)
@@ -224,6 +255,17 @@ foreach(deb IN LISTS debs)
 endforeach()
 set(PREFIX ${WORK}/deb/usr)
 comprueba_simbolos("the Debian packages")
+# The tool runs there, finding the libraries in the multiarch folder (as
+# the linker's cache does once installed), with no RUNPATH of its own.
+ejecuta("readelf -d zreg" ${READELF} -d ${PREFIX}/bin/zreg)
+if(salida MATCHES "\\((RUNPATH|RPATH)\\)[^\n]*")
+  message(FATAL_ERROR "the Debian package's zreg has ${CMAKE_MATCH_0}")
+endif()
+ejecuta("zreg --version from the Debian packages" ${CMAKE_COMMAND} -E env
+        LD_LIBRARY_PATH=${PREFIX}/${LIBDIR} ${PREFIX}/bin/zreg --version)
+if(NOT salida MATCHES "^zreg ${VERSION}\n")
+  message(FATAL_ERROR "the Debian package's zreg --version gives: ${salida}")
+endif()
 
 if(LINTIAN)
   execute_process(COMMAND ${LINTIAN} --fail-on error,warning ${debs} WORKING_DIRECTORY ${WORK}

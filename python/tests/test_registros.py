@@ -219,3 +219,12 @@ def test_fichmem_fallido(informes):
         assert len(informes) == 1
         with pytest.raises(z.Error):
             z.fistruct_nousar_lee_fichmem(fm, lee_o_nada)
+
+
+def test_registro_guardado_tras_la_llamada_no_usa_el_contexto(informes):
+    guardados = []
+    with z.fistruct_nousar_graba_fichmem(None, lambda _, r: (guardados.append(r),
+                                                             r.int32("n", 1))):
+        pass
+    guardados[0].int32("n", 2)  # the context is gone: reported, nothing done
+    assert [i.ubicacion for i in informes] == ["fundix"]

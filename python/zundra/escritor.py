@@ -77,4 +77,6 @@ def ctxt_cierra(escritor):
     """Flushes and closes the writer; True when everything written reached
     its file (or memory), False after an error (reported).  The handle is
     released either way."""
+    if escritor.puntero is None:  # already closed: the library reports it
+        return de_logico(_c.ctxt_cierra(ctypes.byref(ctypes.c_void_p())))
     return de_logico(escritor.libera())

@@ -39,11 +39,22 @@ from .informes import llama
 
 
 class Registro:
-    """A registration context (quibsave *) during one callback."""
+    """A registration context (quibsave *) during one callback.
+
+    The field methods (int8 ... uint64, double, logico, cadena, cadena_u,
+    bytes, array_double, array_int32) each take the field's name (1 to 255
+    ASCII letters, digits, "_", "." and "-") and its value, and return the
+    value the field holds afterwards: the one given when writing, the one
+    read when reading (the value given is then ignored).  Integers are
+    taken modulo their width as ctypes takes them.  A Registro kept past its
+    callback holds no context: its calls are reported and do nothing."""
 
     def __init__(self, contexto):
         self._c = contexto
         self._lectura = de_logico(_c.quibsave_es_lectura(contexto))
+
+    def _cierra(self):
+        self._c = None
 
     def es_lectura(self):
         """True for a reading context, False for a writing one."""
@@ -197,30 +208,39 @@ class _Llamada:
 
     def func_lee(self, lee):
         def trampolin(contexto):
+            r = Registro(contexto)
             try:
-                objeto = lee(Registro(contexto))
+                objeto = lee(r)
             except BaseException as e:
                 self._falla(contexto, e)
                 return None
+            finally:
+                r._cierra()
             return None if objeto is None else self.ficha(objeto)
 
         return _c.FUNC_LEE(trampolin)
 
     def func_graba(self, graba):
         def trampolin(estructura, contexto):
+            r = Registro(contexto)
             try:
-                graba(_registros[estructura], Registro(contexto))
+                graba(_registros[estructura], r)
             except BaseException as e:
                 self._falla(contexto, e)
+            finally:
+                r._cierra()
 
         return _c.FUNC_GRABA(trampolin)
 
     def func_graba_con_extra(self, graba):
         def trampolin(estructura, extra, contexto):
+            r = Registro(contexto)
             try:
-                graba(_registros[estructura], _registros[extra], Registro(contexto))
+                graba(_registros[estructura], _registros[extra], r)
             except BaseException as e:
                 self._falla(contexto, e)
+            finally:
+                r._cierra()
 
         return _c.FUNC_GRABA_CON_EXTRA(trampolin)
 

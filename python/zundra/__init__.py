@@ -12,7 +12,7 @@ objects released by with, by their release function or when collected.
 Reports go to the handler of zundra.informes (a line on stderr by
 default); a C call that reports and gives NULL raises zundra.Error.  The
 libraries are found as zundra._carga tells (ZUNDRA_LIB_DIR first).  The
-page docs/otros_lenguajes.md tells the C types and rules behind this.
+page docs/lenguajes.md tells the C types and rules behind this.
 """
 
 from .informes import (Error, Informe, error_interno, instala_manejador, manejador_logging,

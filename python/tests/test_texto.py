@@ -86,3 +86,22 @@ def test_lineas_de_texto_nulo_es_una_excepcion(informes):
         z.utilgen_dame_lineas_entrecomilladas_para_generacion_codigo(None, "", False, False)
     assert [i.expresion for i in e.value.informes] == ["(texto) != NULL", "num_subcadenas > 0"]
     assert informes == e.value.informes
+
+
+def test_ficheros_de_quibio(tmp_path, informes):
+    # Written through a temporary that replaces the target; read back in
+    # text mode (CR LF as LF); the wide name reaches the system as UTF-8.
+    nombre = str(tmp_path / "é𝄞.txt")
+    with z.f_lc_fopen_u(nombre, "w+b") as f:
+        assert z.lc_fwrite(f, b"uno\r\ndos\n")
+    with z.f_lc_fopen_u(nombre, "rt") as f:
+        assert z.lc_fread(f, 100) == b"uno\ndos\n"
+        assert z.lc_fread(f, 100) == b""
+    f = z.f_lc_fopen_u(nombre, "rb")
+    assert z.lc_fread(f, 3) == b"uno"
+    assert not z.lc_fclose_al_final(f)  # 6 bytes left: reported
+    assert len(informes) == 1 and "quedan 6 bytes sin leer" in informes[0].expresion
+    with pytest.raises(z.Error):
+        z.f_lc_fopen_u(str(tmp_path / "falta.txt"), "rb", "prueba", 9)
+    assert informes[-1][1:] == ("prueba", 9)
+    assert z.utunicode_ANSI_a_UNICODE("ñ\udcff") == "ñ\ufffd"

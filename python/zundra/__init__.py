@@ -25,7 +25,7 @@ from .registros import *  # noqa: F401,F403
 from .hermanos import *  # noqa: F401,F403
 from .escritor import Escritor
 from .tablas import ListaCadenas, Puntos2D
-from .fichmem import FicheroMemoria
+from .fichmem import Fichero, FicheroMemoria
 from .registros import Registro
 from .hermanos import Vivos, en_contexto, vivos
 

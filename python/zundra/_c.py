@@ -128,6 +128,7 @@ _FIRMAS = {
     # ---- quibdir: names and dates
     "cdir_nombre_base_fichero": ("quibdir", P, [S]),
     "cdir_makepath": ("quibdir", P, [S, S, S, S]),
+    "cdir_ruta_acceso_directorio_fichero": ("quibdir", P, [S]),
     "timefich_fecha_de_fichero": ("quibdir", I32, [S]),
     "timefich_pon_fecha_de_fichero": ("quibdir", L, [S, I32]),
     "timefich_redondea_fecha": ("quibdir", I32, [I32]),
@@ -168,6 +169,14 @@ _FIRMAS = {
     "fichmem_fallido": ("quibio", L, [P]),
     "fichmem_num_vivos": ("quibio", U32, []),
     "lc_num_ficheros_abiertos": ("quibio", U32, []),
+    "f_lc_fopen_u": ("quibio", P, [W, W, S, c_int]),
+    "lc_fclose": ("quibio", L, [P]),
+    "lc_fclose_al_final": ("quibio", L, [P]),
+    "lc_fread": ("quibio", U32, [P, c_char_p, U32]),
+    "lc_fwrite": ("quibio", L, [P, c_char_p, U32]),
+    "lc_hay_error": ("quibio", L, [P]),
+    # ---- wideox: narrow text to wide
+    "utunicode_ANSI_a_UNICODE": ("wideox", P, [S]),
     # ---- fundix: fields, state and socket frames
     "quibsave_es_lectura": ("fundix", L, [P]),
     "quibsave_en_error": ("fundix", L, [P]),

@@ -1,12 +1,72 @@
-"""Memory files (fichmem, quibio.h) and the socket frames that carry them
-(fundix.h)."""
+"""Files (lc_fichero) and memory files (fichmem) of quibio.h, and the
+socket frames that carry memory files (fundix.h)."""
 
 import ctypes
 
 from . import _c
 from ._asas import Asa, puntero
-from ._tipos import de_logico
+from ._tipos import a_ancho, a_estrecho, de_logico
 from .informes import llama
+
+
+class Fichero(Asa):
+    """An lc_fichero *: a file opened by quibio (read whole, or written to
+    a temporary that replaces its target when closed)."""
+
+    def libera(self):
+        """Closes the file (lc_fclose); its result, None once closed."""
+        if self._p.value is None:
+            return None
+        resultado = _c.lc_fclose(self._p)
+        self._p = ctypes.c_void_p()
+        return resultado
+
+
+def f_lc_fopen_u(nombre, modo, ubicacion="zundra (python)", linea=0):
+    """Opens the file nombre (a Windows path: "\\" separates folders on
+    Linux too) in modo, exactly "rb", "rt", "w+b" or "w+t"; both are passed
+    as wide text.  Raises Error (reported with ubicacion and linea, and the
+    system's reason) when it cannot be opened."""
+    nombre_u, modo_u = a_ancho(nombre), a_ancho(modo)
+    return Fichero(llama("f_lc_fopen_u", _c.f_lc_fopen_u, nombre_u, modo_u, a_estrecho(ubicacion),
+                         linea))
+
+
+def lc_fread(fichero, num):
+    """Up to num bytes read from the file, as bytes (fewer only at the end
+    or on an error)."""
+    bloque = ctypes.create_string_buffer(num)
+    n = _c.lc_fread(puntero(fichero), bloque, num)
+    return bloque.raw[:n]
+
+
+def lc_fwrite(fichero, datos):
+    """Writes datos (bytes); True when all were taken."""
+    datos = bytes(datos)
+    return de_logico(_c.lc_fwrite(puntero(fichero), datos, len(datos)))
+
+
+def lc_hay_error(fichero):
+    """True once a read or write on the file failed."""
+    return de_logico(_c.lc_hay_error(puntero(fichero)))
+
+
+def lc_fclose(fichero):
+    """Closes the file; True on success (for a write: the target was
+    replaced; for a read: no read failed)."""
+    if fichero.puntero is None:  # already closed: the library reports it
+        return de_logico(_c.lc_fclose(None))
+    return de_logico(fichero.libera())
+
+
+def lc_fclose_al_final(fichero):
+    """Closes the file, checking that everything in it was consumed (what
+    was not is reported once); True on success."""
+    if fichero.puntero is None:
+        return de_logico(_c.lc_fclose_al_final(None))
+    resultado = _c.lc_fclose_al_final(fichero._p)
+    fichero._p = ctypes.c_void_p()
+    return de_logico(resultado)
 
 
 class FicheroMemoria(Asa):

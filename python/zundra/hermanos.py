@@ -139,6 +139,12 @@ def cdir_makepath(unidad, directorio, nombre, extension):
     return _cadena("cdir_makepath", E(unidad), E(directorio), E(nombre), E(extension))
 
 
+def cdir_ruta_acceso_directorio_fichero(ruta):
+    """The folder part of the Windows path ruta, with its separator
+    ("c:\\obras\\" for "c:\\obras\\x.c"; "" when there is none)."""
+    return _cadena("cdir_ruta_acceso_directorio_fichero", E(ruta))
+
+
 def timefich_fecha_de_fichero(nombre):
     """The file's date (two-second ticks since 1980), 0 when it does not
     exist."""
@@ -165,6 +171,15 @@ def utilagco_dame_cadena_entrecomillada(texto):
 def utilagco_dame_cadena_u_entrecomillada(texto):
     """The wide C string literal L"..." of the narrow texto."""
     return _cadena("utilagco_dame_cadena_u_entrecomillada", E(texto))
+
+
+# ---- wideox: narrow text read as wide --------------------------------------------
+
+def utunicode_ANSI_a_UNICODE(texto):
+    """The narrow texto as the library reads it into wide text (the ANSI
+    code page on Windows; UTF-8 elsewhere, each ill-formed sequence one
+    U+FFFD), as str; None for None."""
+    return _c.toma_cadena_u(_c.utunicode_ANSI_a_UNICODE(E(texto)))
 
 
 # ---- live counts ---------------------------------------------------------------

@@ -2,8 +2,8 @@
 
 The folder is, in order: the environment variable ZUNDRA_LIB_DIR, the folder
 recorded at installation (_instalacion.DIR_BIBLIOTECAS, when that module
-exists), else the system's own search (the linker's cache on Linux, the
-DLL search order on Windows).
+exists and the folder holds the libraries), else the system's own search
+(the linker's cache on Linux, the DLL search order on Windows).
 
 Linux: each library is loaded by its full path, libzundra.so.1 and so on;
 the libraries' RUNPATH of $ORIGIN makes each find the siblings it needs
@@ -33,6 +33,10 @@ def _carpeta():
     try:
         from . import _instalacion
     except ImportError:
+        return None
+    # A package moved away from its libraries (or one architecture's
+    # folder on another) falls back to the system's search.
+    if not os.path.exists(os.path.join(_instalacion.DIR_BIBLIOTECAS, _fichero("zundra"))):
         return None
     return _instalacion.DIR_BIBLIOTECAS
 

@@ -5,7 +5,6 @@ released handle is NULL to C, which reports it rather than use it."""
 import socket
 import threading
 
-import pytest
 
 import zundra as z
 

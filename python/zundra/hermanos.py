@@ -14,7 +14,7 @@ import ctypes
 import threading
 
 from . import _c
-from ._tipos import a_ancho, a_estrecho, de_logico
+from ._tipos import a_estrecho, de_logico
 from .informes import llama
 
 E = a_estrecho

@@ -21,7 +21,6 @@ library's default handler is put back.
 
 import atexit
 import collections
-import ctypes
 import logging
 import sys
 import threading

@@ -33,7 +33,7 @@ from ctypes import c_uint64, c_void_p
 
 from . import _c
 from ._asas import puntero
-from ._tipos import (a_ancho, a_estrecho, a_logico, de_logico, qb_logico, lee_estrecho)
+from ._tipos import a_ancho, a_estrecho, a_logico, de_logico, qb_logico
 from .fichmem import FicheroMemoria, _sock
 from .informes import llama
 

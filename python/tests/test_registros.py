@@ -228,3 +228,47 @@ def test_registro_guardado_tras_la_llamada_no_usa_el_contexto(informes):
         pass
     guardados[0].int32("n", 2)  # the context is gone: reported, nothing done
     assert [i.ubicacion for i in informes] == ["fundix"]
+
+
+@pytest.mark.parametrize("escritura, lectura", [
+    (z.quibsave_fichmem_para_escritura, z.quibsave_fichmem_para_lectura),
+    (z.quibsave_fichmem_texto_para_escritura, z.quibsave_fichmem_texto_para_lectura),
+])
+def test_contextos_sobre_fichmem(escritura, lectura, informes):
+    # Both encodings through memory files, with contexts of the caller's.
+    m = Muestra()
+    r = escritura()
+    campos(m, r)
+    with z.quibsave_cierra_fichmem_para_escritura(r) as fm:
+        r = lectura(fm)
+        leido = Muestra()
+        campos(leido, r)
+        assert z.quibsave_cierra_fichmem_para_lectura_al_final(r)
+        assert leido.clave() == m.clave()
+        r = lectura(fm)
+        r.int8("i8")  # the rest left unread: the closing at the end says so
+        assert not z.quibsave_cierra_fichmem_para_lectura_al_final(r)
+    assert len(informes) == 1 and "sin leer" in informes[0].expresion
+
+
+def test_texto_de_fichmem_igual_al_del_fichero(tmp_path):
+    ruta = tmp_path / "m.txt"
+    z.fistruct_nousar_graba_texto_editable(Muestra(), str(ruta), campos)
+    r = z.quibsave_fichmem_texto_para_escritura()
+    campos(Muestra(), r)
+    with z.quibsave_cierra_fichmem_para_escritura(r) as fm:
+        assert bytes(fm) == ruta.read_bytes()
+
+
+def test_contextos_sobre_ficheros(tmp_path):
+    ruta = str(tmp_path / "m.bin")
+    with z.f_lc_fopen_u(ruta, "w+b") as f:
+        r = z.quibsave_registra_bin(f)
+        campos(Muestra(), r)
+        assert z.quibsave_libera(r)
+    f = z.f_lc_fopen_u(ruta, "rb")
+    r = z.quibsave_registra_bin(f)
+    leido = Muestra(u32=0)
+    campos(leido, r)
+    assert z.quibsave_libera(r) and z.lc_fclose_al_final(f)
+    assert leido.clave() == Muestra().clave()

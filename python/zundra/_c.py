@@ -178,6 +178,16 @@ _FIRMAS = {
     # ---- wideox: narrow text to wide
     "utunicode_ANSI_a_UNICODE": ("wideox", P, [S]),
     # ---- fundix: fields, state and socket frames
+    "quibsave_registra_bin": ("fundix", P, [P]),
+    "quibsave_registra_texto_editable": ("fundix", P, [P]),
+    "quibsave_libera": ("fundix", L, [PP]),
+    "quibsave_fichmem_para_lectura": ("fundix", P, [P]),
+    "quibsave_fichmem_texto_para_lectura": ("fundix", P, [P]),
+    "quibsave_cierra_fichmem_para_lectura": ("fundix", L, [PP]),
+    "quibsave_cierra_fichmem_para_lectura_al_final": ("fundix", L, [PP]),
+    "quibsave_fichmem_para_escritura": ("fundix", P, []),
+    "quibsave_fichmem_texto_para_escritura": ("fundix", P, []),
+    "quibsave_cierra_fichmem_para_escritura": ("fundix", P, [PP]),
     "quibsave_es_lectura": ("fundix", L, [P]),
     "quibsave_en_error": ("fundix", L, [P]),
     "quibsave_marca_error": ("fundix", None, [P, S]),

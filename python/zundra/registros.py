@@ -173,6 +173,107 @@ class Registro:
         return self._array(_c.quibsave_array_int32, c_int32, nombre, valores)
 
 
+class Contexto(Registro):
+    """A registration context opened by the caller (quibsave_registra_bin,
+    quibsave_fichmem_texto_para_escritura and the rest below), used with
+    the same field methods, and ended by its own closing function.  It keeps
+    the file or memory file it works on alive while it is open; one dropped
+    unclosed is closed with its plain closing."""
+
+    def __init__(self, puntero, cierre, fuente=None):
+        super().__init__(puntero)
+        self._cierre = cierre
+        self._fuente = fuente
+
+    def _termina(self, cierre):
+        celda = c_void_p(self._c)
+        self._c = None
+        self._fuente = None
+        return cierre(ctypes.byref(celda))
+
+    def __del__(self):
+        if getattr(self, "_c", None) is not None:
+            try:
+                resultado = self._termina(self._cierre)
+                if self._cierre is _c.quibsave_cierra_fichmem_para_escritura:
+                    FicheroMemoria(resultado).libera()
+            except Exception:  # the interpreter may be shutting down
+                pass
+
+
+def _contexto(nombre, cierre, fuente, *argumentos):
+    return Contexto(llama(nombre, getattr(_c, nombre), *argumentos), cierre, fuente)
+
+
+def _termina(contexto, cierre):
+    if contexto._c is None:  # already closed: the library reports it
+        return cierre(ctypes.byref(c_void_p()))
+    return contexto._termina(cierre)
+
+
+def quibsave_registra_bin(fichero):
+    """A context over the open file (a Fichero from f_lc_fopen_u) in the
+    binary encoding, in the file's direction; ended by quibsave_libera.
+    Raises Error for a closed file (reported)."""
+    return _contexto("quibsave_registra_bin", _c.quibsave_libera, fichero, puntero(fichero))
+
+
+def quibsave_registra_texto_editable(fichero):
+    """As quibsave_registra_bin, in the editable-text encoding (a reading
+    context reads the whole file here)."""
+    return _contexto("quibsave_registra_texto_editable", _c.quibsave_libera, fichero,
+                     puntero(fichero))
+
+
+def quibsave_libera(contexto):
+    """Ends a file context (a writing one writes its record to the file);
+    True when the record moved without error."""
+    return de_logico(_termina(contexto, _c.quibsave_libera))
+
+
+def quibsave_fichmem_para_lectura(fm):
+    """A reading context over the binary record in the memory file fm."""
+    return _contexto("quibsave_fichmem_para_lectura", _c.quibsave_cierra_fichmem_para_lectura,
+                     fm, puntero(fm))
+
+
+def quibsave_fichmem_texto_para_lectura(fm):
+    """A reading context over the editable text in the memory file fm."""
+    return _contexto("quibsave_fichmem_texto_para_lectura",
+                     _c.quibsave_cierra_fichmem_para_lectura, fm, puntero(fm))
+
+
+def quibsave_cierra_fichmem_para_lectura(contexto):
+    """Ends a reading context over a memory file; True when no error
+    occurred."""
+    return de_logico(_termina(contexto, _c.quibsave_cierra_fichmem_para_lectura))
+
+
+def quibsave_cierra_fichmem_para_lectura_al_final(contexto):
+    """As quibsave_cierra_fichmem_para_lectura, and also False (reported)
+    when the memory file holds more than was read."""
+    return de_logico(_termina(contexto, _c.quibsave_cierra_fichmem_para_lectura_al_final))
+
+
+def quibsave_fichmem_para_escritura():
+    """A writing context into a new memory file, binary encoding; ended by
+    quibsave_cierra_fichmem_para_escritura."""
+    return _contexto("quibsave_fichmem_para_escritura",
+                     _c.quibsave_cierra_fichmem_para_escritura, None)
+
+
+def quibsave_fichmem_texto_para_escritura():
+    """A writing context into a new memory file, editable-text encoding."""
+    return _contexto("quibsave_fichmem_texto_para_escritura",
+                     _c.quibsave_cierra_fichmem_para_escritura, None)
+
+
+def quibsave_cierra_fichmem_para_escritura(contexto):
+    """Ends a writing context: the memory file holding the record (a
+    FicheroMemoria; after an error, a failed one, never None)."""
+    return FicheroMemoria(_termina(contexto, _c.quibsave_cierra_fichmem_para_escritura))
+
+
 def _toma_bloque(direccion, longitud):
     if not direccion:
         return b""

@@ -1,5 +1,6 @@
 // Fuzz target: the text conversions, narrow (UTF-8 on Linux) to wide
-// (UTF-16) with wideox and quibstr's %hs, and back with anchox.
+// (UTF-16) with wideox (both readings) and quibstr's %hs, and back with
+// anchox; and the wide literal of the wide text (verbix).
 //
 // Input: the bytes are read both as narrow text (up to a NUL) and, in
 // pairs, as UTF-16 units (up to a zero unit).  Besides crashes it checks,
@@ -20,6 +21,7 @@
 #include "comprobacion.h"
 #include "oraculo_utf.h"
 #include "quibstr.h"
+#include "verbix.h"
 #include "wideox.h"
 
 namespace {
@@ -39,12 +41,15 @@ std::u16string sin_sueltos(const std::u16string &w) {
   return decodifica(codifica(w));
 }
 
-std::u16string a_ancho(const std::string &s) {
-  qb_wchar *w = utunicode_ANSI_a_UNICODE(s.c_str());
+std::u16string toma_ancho(qb_wchar *w, const std::string &s) {
   FUZZ_VERIFICA(w != nullptr, fuzz::visible(s));
   std::u16string r(reinterpret_cast<const char16_t *>(w));
   widestr_nousar_destruye(&w, "fuzz", __LINE__);
   return r;
+}
+
+std::u16string a_ancho(const std::string &s) {
+  return toma_ancho(utunicode_ANSI_a_UNICODE(s.c_str()), s);
 }
 
 std::string a_estrecho(const std::u16string &w) {
@@ -74,6 +79,14 @@ void comprueba(const uint8_t *datos, size_t n) {
   std::u16string esperado = decodifica(estrecho);
   FUZZ_VERIFICA(ancho == esperado,
                 fuzz::visible(estrecho) + " => " + unidades(ancho) + " / " + unidades(esperado));
+  FUZZ_VERIFICA(toma_ancho(utunicode_UTF8_a_UNICODE(estrecho.c_str()), estrecho) == esperado,
+                "UTF-8 " + fuzz::visible(estrecho));
+  // The wide literal of the wide text is the one of the narrow text it
+  // came from (narrow text is UTF-8 here).
+  FUZZ_VERIFICA(fuzz::toma(utilagco_dame_cadena_u_entrecomillada_de_ancho(
+                    reinterpret_cast<const qb_wchar *>(ancho.c_str()))) ==
+                    fuzz::toma(utilagco_dame_cadena_u_entrecomillada(estrecho.c_str())),
+                "literal " + fuzz::visible(estrecho));
   qb_wchar *formateado = copiaforu_nousar_formatea(QB_W("%hs"), estrecho.c_str());
   FUZZ_VERIFICA(formateado != nullptr, fuzz::visible(estrecho));
   FUZZ_VERIFICA(std::u16string(reinterpret_cast<const char16_t *>(formateado)) == esperado,

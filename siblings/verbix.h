@@ -41,7 +41,9 @@
  *
  * The pragmas are guarded by _MSC_VER because gcc warns about a pragma
  * comment it does not know; gcc shows a pragma message as a note, not a
- * warning.
+ * warning.  clang compiles every line too, but warns on each pragma
+ * message (-W#pragma-messages, which -Werror leaves a warning and
+ * -Wno-#pragma-messages silences).
  *
  * <PROYECTO> and <NOMBRE> are the name with ASCII letters in capitals and
  * every byte that cannot stand in a C identifier (anything but ASCII
@@ -80,7 +82,11 @@
  * is a universal character name in capital hex digits (\uXXXX, or
  * \UXXXXXXXX for a surrogate pair, i.e. beyond U+FFFF); a lone surrogate,
  * which no universal character name may name, is written \uFFFD.  No hex
- * escape is used, since one would swallow a following hex digit.  Both
+ * escape is used, since one would swallow a following hex digit.
+ * utilagco_dame_cadena_u_entrecomillada_de_ancho gives the same wide
+ * literal for wide (UTF-16) text, taken as it is: no code page is
+ * involved, so text converted from UTF-8 (utunicode_UTF8_a_UNICODE,
+ * wideox.h) gives the same literal on Windows as on Linux.  All three
  * results are owned strings (quibstr_destruye), built in time linear in
  * the text.  A NULL text is reported and quoted as the empty text.  When
  * the literal cannot be had (memory, or longer than a string may be) the
@@ -151,6 +157,10 @@ QB_API char *utilagco_dame_cadena_entrecomillada(const char *texto);
 
 /* A new owned wide string literal L"..." for the narrow texto. */
 QB_API char *utilagco_dame_cadena_u_entrecomillada(const char *texto);
+
+/* A new owned wide string literal L"..." for the wide (UTF-16) texto,
+ * NUL-terminated (see above). */
+QB_API char *utilagco_dame_cadena_u_entrecomillada_de_ancho(const qb_wchar *texto);
 
 QB_END_DECLS
 

@@ -2,19 +2,23 @@
  * genesquinas.c - the generator of the guide (docs/guia.md): reads a table
  * of named points and writes a C module that holds them.
  *
- *   genesquinas TABLE
+ *   genesquinas TABLE [FOLDER]
  *
- * Writes into the current folder, under the base name of the module's
- * path in the table (ruta = c:\obras\planos\esquinas.h gives esquinas):
+ * Writes into FOLDER (the current folder when none is given), under the
+ * base name of the module's path in the table (ruta =
+ * c:\obras\planos\esquinas.h gives esquinas):
  *   esquinas.h           the module's interface;
- *   esquinas.c           the title, the note, the names, and the
- *                        constructor of the point array;
- *   esquinas_propio.c    the hand-written part: a skeleton written once,
- *                        never overwritten;
+ *   esquinas.c           the title, the note, the warning, the names, and
+ *                        the constructor of the point array;
  *   esquinas.estado.txt  the generator's state between runs (editable
  *   esquinas.estado      text, and the same record in binary).
- * A run that finds the table and the generated files as the last run left
- * them writes nothing.  Exit status 0 when nothing was reported.
+ * Beside TABLE it writes esquinas_propio.c, the hand-written part: a
+ * skeleton written when the file is missing, never overwritten.
+ * A generated file is written only when its bytes change (or the state
+ * says that the last run was another version or another table), so a run
+ * with nothing new to do writes nothing and moves no date.  Every name is
+ * a Windows path on both systems, and each is composed and reported with
+ * "\" alone.  Exit status 0 when nothing was reported.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -23,8 +27,10 @@
 #include "ambix.h"
 #include "qbassert.h"
 #include "quibdir.h"
+#include "quibio.h"
 #include "quibstr.h"
 #include "verbix.h"
+#include "wideox.h"
 #include "zundra.h"
 
 #define VERSION_GENERADOR 1u
@@ -35,6 +41,7 @@ typedef struct {
   char *ruta;                /* the module's path in the project (Windows path) */
   char *titulo;              /* raw text, of any length */
   char *nota;                /* raw text of several lines */
+  char *aviso;               /* UTF-8 text, quoted as a wide literal */
   uint32_t num;              /* number of points */
   char *nombres[MAX_PUNTOS]; /* the points' names */
   ArrPunto2D *puntos;        /* the points, in order */
@@ -42,11 +49,10 @@ typedef struct {
 
 /* What one run leaves for the next. */
 typedef struct {
-  uint32_t version;    /* VERSION_GENERADOR of the run that wrote the module */
-  uint32_t corridas;   /* runs that wrote the module */
-  int32_t fecha_tabla; /* the table's date when the module was written */
-  uint32_t crc_tabla;  /* the table's checksum then */
-  char *modulo;        /* the module's base name */
+  uint32_t version;   /* VERSION_GENERADOR of the run that wrote the module */
+  uint32_t corridas;  /* runs that wrote the module */
+  uint32_t crc_tabla; /* the table's checksum then */
+  char *modulo;       /* the module's base name */
 } estado_t;
 
 /* ---- reports ---------------------------------------------------------- */
@@ -61,6 +67,49 @@ static void informe(const char *expresion, const char *ubicacion, int linea) {
           contextos[0] != '\0' ? " in: " : "", contextos);
   quibstr_destruye(&contextos);
   informes++;
+}
+
+/* ---- files and names --------------------------------------------------- */
+
+/* 1 when the file exists.  Only its date is asked for, so a missing file
+ * is not reported, as a read of it would be. */
+static int existe(const char *nombre) {
+  return timefich_fecha_de_fichero(nombre) > 0;
+}
+
+/* The whole text of the file nombre (a Windows path: "\" separates
+ * folders on Linux too), read through the file sibling in text mode, so
+ * CR LF reads as LF; NULL, after a report, when it cannot be read. */
+static char *lee_fichero(const char *nombre) {
+  char bloque[4096];
+  uint32_t n;
+  qb_wchar *nombre_u = utunicode_ANSI_a_UNICODE(nombre);
+  qb_wchar *modo = utunicode_ANSI_a_UNICODE("rt");
+  lc_fichero *f = f_lc_fopen_u(nombre_u, modo, "genesquinas", __LINE__);
+  char *texto = NULL;
+  widestr_nousar_destruye_opcional(&modo, "genesquinas", __LINE__);
+  widestr_nousar_destruye_opcional(&nombre_u, "genesquinas", __LINE__);
+  if (f == NULL) return NULL;
+  texto = cad_copia_cadena("");
+  while ((n = lc_fread(f, bloque, sizeof bloque)) > 0) cad_concatena_n(&texto, bloque, n);
+  if (lc_fclose(f) != CIERTO) { /* a read failed */
+    fprintf(stderr, "genesquinas: cannot read %s\n", nombre);
+    informes++;
+    quibstr_destruye(&texto);
+  }
+  return texto;
+}
+
+/* A copy of nombre with every "/" written "\": the names the generator
+ * composes with cdir_makepath, which joins with "\", then hold one kind
+ * of separator, and so do its reports. */
+static char *con_barras_inversas(const char *nombre) {
+  char *r = cad_copia_cadena(nombre);
+  char *p;
+  for (p = r; *p != '\0'; p++) {
+    if (*p == '/') *p = '\\';
+  }
+  return r;
 }
 
 /* ---- the table ---------------------------------------------------------- */
@@ -90,19 +139,28 @@ static char *con_saltos(const char *valor) {
   return r;
 }
 
+/* Reads the table from the file nombre; 1 when it is complete. */
 static int lee_tabla(const char *nombre, tabla_t *t) {
   char linea[1024];
   int num = 0, bien = 1;
-  FILE *f = fopen(nombre, "r");
+  char *texto = lee_fichero(nombre);
+  const char *resto = texto;
   memset(t, 0, sizeof *t);
   t->puntos = arr_CreaPunto2D(0);
-  if (f == NULL) {
-    fprintf(stderr, "genesquinas: cannot open %s\n", nombre);
-    return 0;
-  }
-  while (bien && fgets(linea, sizeof linea, f) != NULL) {
-    char *clave = recorta(linea), *valor, *igual;
+  if (texto == NULL) return 0; /* reported */
+  while (bien && *resto != '\0') {
+    size_t largo = strcspn(resto, "\n");
+    char *clave, *valor, *igual;
     num++;
+    if (largo >= sizeof linea) {
+      fprintf(stderr, "genesquinas: %s:%d: line too long\n", nombre, num);
+      bien = 0;
+      continue;
+    }
+    memcpy(linea, resto, largo);
+    linea[largo] = '\0';
+    resto += largo + (resto[largo] == '\n');
+    clave = recorta(linea);
     if (*clave == '\0' || *clave == '#') continue;
     igual = strchr(clave, '=');
     if (igual == NULL) {
@@ -119,6 +177,8 @@ static int lee_tabla(const char *nombre, tabla_t *t) {
       t->titulo = cad_copia_cadena(valor);
     } else if (strcmp(clave, "nota") == 0 && t->nota == NULL) {
       t->nota = con_saltos(valor);
+    } else if (strcmp(clave, "aviso") == 0 && t->aviso == NULL) {
+      t->aviso = cad_copia_cadena(valor);
     } else if (strcmp(clave, "punto") == 0 && t->num < MAX_PUNTOS) {
       char nombre_punto[64];
       double x, y;
@@ -134,9 +194,11 @@ static int lee_tabla(const char *nombre, tabla_t *t) {
       bien = 0;
     }
   }
-  fclose(f);
-  if (bien && (t->ruta == NULL || t->titulo == NULL || t->nota == NULL || t->num == 0)) {
-    fprintf(stderr, "genesquinas: %s: ruta, titulo, nota and a punto are required\n", nombre);
+  quibstr_destruye(&texto);
+  if (bien && (t->ruta == NULL || t->titulo == NULL || t->nota == NULL || t->aviso == NULL ||
+               t->num == 0)) {
+    fprintf(stderr, "genesquinas: %s: ruta, titulo, nota, aviso and a punto are required\n",
+            nombre);
     bien = 0;
   }
   return bien;
@@ -147,6 +209,7 @@ static void libera_tabla(tabla_t *t) {
   quibstr_destruye_opcional(&t->ruta);
   quibstr_destruye_opcional(&t->titulo);
   quibstr_destruye_opcional(&t->nota);
+  quibstr_destruye_opcional(&t->aviso);
   for (i = 0; i < t->num; i++) quibstr_destruye(&t->nombres[i]);
   arr_DestruyePunto2D(&t->puntos);
 }
@@ -158,6 +221,7 @@ static void graba_tabla(void *estructura, quibsave *c) {
   quibsave_cadena(c, "ruta", &t->ruta);
   quibsave_cadena(c, "titulo", &t->titulo);
   quibsave_cadena(c, "nota", &t->nota);
+  quibsave_cadena(c, "aviso", &t->aviso);
   quibsave_secuencia(c, "puntos", &t->num);
   for (i = 0; i < t->num; i++) {
     double x, y;
@@ -175,7 +239,6 @@ static void graba_tabla(void *estructura, quibsave *c) {
 static void campos_estado(estado_t *e, quibsave *c) {
   quibsave_uint32(c, "version", &e->version);
   quibsave_uint32(c, "corridas", &e->corridas);
-  quibsave_int32(c, "fecha_tabla", &e->fecha_tabla);
   quibsave_uint32(c, "crc_tabla", &e->crc_tabla);
   quibsave_cadena(c, "modulo", &e->modulo);
 }
@@ -202,12 +265,6 @@ static void *lee_estado(quibsave *c) {
     return NULL;
   }
   return e;
-}
-
-/* 1 when the file exists.  Only its date is asked for, so a missing file
- * is not reported, as a read of it would be. */
-static int existe(const char *nombre) {
-  return timefich_fecha_de_fichero(nombre) > 0;
 }
 
 /* The state of the last run, or NULL on the first run (no file) and when
@@ -301,11 +358,11 @@ static void cabecera_de_fichero(ctxt_escritor *h, const char *nombre, const char
   ctxt_escr_string(" */", h);
 }
 
-static int escribe_cabecera(const tabla_t *t, const char *base, const char *nombre) {
-  ctxt_escritor *h = ctxt_crea_en_fichero(nombre, FALSO);
+/* The header, named nombre (esquinas.h), into h. */
+static void escribe_cabecera(ctxt_escritor *h, const tabla_t *t, const char *base,
+                             const char *nombre) {
   char *proyecto, *guarda, *macro_num;
   ArrCADENA *includes;
-  if (h == NULL) return 0;                      /* reported, with the system's reason */
   proyecto = utilgen_proyecto_de_path(t->ruta); /* "planos" */
   guarda = mayusculas(base, "_H");
   macro_num = mayusculas(base, "_NUM");
@@ -331,6 +388,7 @@ static int escribe_cabecera(const tabla_t *t, const char *base, const char *nomb
   ctxt_escr_fin_linea(h);
   exportable(h, proyecto, "const char %s_titulo[];", base);
   exportable(h, proyecto, "const char %s_nota[];", base);
+  exportable(h, proyecto, "const wchar_t %s_aviso[];", base);
   exportable(h, proyecto, "const char *%s_nombre(size_t i);", base);
   exportable(h, proyecto, "ArrPunto2D *%s_puntos(void);", base);
   exportable(h, proyecto, "double %s_escala(void);", base);
@@ -339,15 +397,25 @@ static int escribe_cabecera(const tabla_t *t, const char *base, const char *nomb
   quibstr_destruye(&macro_num);
   quibstr_destruye(&guarda);
   quibstr_destruye(&proyecto);
-  return ctxt_cierra(&h) == CIERTO; /* 0 if anything failed to reach the file */
 }
 
-static int escribe_fuente(const tabla_t *t, const char *base, const char *nombre) {
-  ctxt_escritor *h = ctxt_crea_en_fichero(nombre, FALSO);
+/* The wide literal of the UTF-8 text: converted to UTF-16 as UTF-8 on
+ * every system (not in the ANSI code page that narrow text is in on
+ * Windows), then quoted as wide text, so Linux and Windows write the same
+ * literal. */
+static char *literal_ancho_de_utf8(const char *texto) {
+  qb_wchar *ancho = utunicode_UTF8_a_UNICODE(texto);
+  char *literal = utilagco_dame_cadena_u_entrecomillada_de_ancho(ancho);
+  widestr_nousar_destruye_opcional(&ancho, "genesquinas", __LINE__);
+  return literal;
+}
+
+/* The source, named nombre (esquinas.c), into h. */
+static void escribe_fuente(ctxt_escritor *h, const tabla_t *t, const char *base,
+                           const char *nombre) {
   char *texto, *macro_num, *funcion;
   ArrCADENA *includes;
   uint32_t i;
-  if (h == NULL) return 0;
   macro_num = mayusculas(base, "_NUM");
 
   cabecera_de_fichero(h, nombre, "written by genesquinas from its table; do not edit.");
@@ -381,6 +449,14 @@ static int escribe_fuente(const tabla_t *t, const char *base, const char *nombre
   ctxt_escr_string(";", h);
   quibstr_destruye(&texto);
 
+  ctxt_escr_string_sin_salto_de_linea("const wchar_t ", h);
+  ctxt_escr_string_sin_salto_de_linea(base, h);
+  ctxt_escr_string_sin_salto_de_linea("_aviso[] = ", h);
+  texto = literal_ancho_de_utf8(t->aviso);
+  ctxt_escr_string_sin_salto_de_linea(texto, h);
+  ctxt_escr_string(";", h);
+  quibstr_destruye(&texto);
+
   ctxt_escr_string("static const char *const nombres[] = {", h);
   for (i = 0; i < t->num; i++) {
     texto = literal_partido(t->nombres[i], "    ");
@@ -401,19 +477,19 @@ static int escribe_fuente(const tabla_t *t, const char *base, const char *nombre
   quibstr_destruye(&funcion);
 
   quibstr_destruye(&macro_num);
-  return ctxt_cierra(&h) == CIERTO;
 }
 
 /* The hand-written part, written only when it does not exist yet.  The
  * guide's convention: the implement marker stands alone on a line of the
- * comment above each definition that a person is to write. */
-static int escribe_propio(const char *base, const char *nombre) {
+ * comment above each definition that a person is to write.  nombre is
+ * the file's path, titulo its name alone (esquinas_propio.c). */
+static int escribe_propio(const char *base, const char *nombre, const char *titulo) {
   ctxt_escritor *h;
   char *linea;
   if (existe(nombre)) return 1;
   h = ctxt_crea_en_fichero(nombre, FALSO);
   if (h == NULL) return 0;
-  cabecera_de_fichero(h, nombre, "the module's hand-written part (genesquinas writes it once).");
+  cabecera_de_fichero(h, titulo, "the module's hand-written part (genesquinas writes it once).");
   utilgen_escribe_include_con_ext(h, base, "h");
   ctxt_escr_fin_linea(h);
   ctxt_escr_string("/*", h);
@@ -426,34 +502,58 @@ static int escribe_propio(const char *base, const char *nombre) {
   return ctxt_cierra(&h) == CIERTO;
 }
 
-/* How many lines of the file are the implement marker alone. */
+/* How many lines of the file are the implement marker alone.  The file is
+ * read through the file sibling, which takes the composed name as the
+ * Windows path it is. */
 static uint32_t por_implementar(const char *nombre) {
-  char linea[1024];
   uint32_t n = 0;
-  FILE *f = fopen(nombre, "r");
-  if (f == NULL) return 0;
-  while (fgets(linea, sizeof linea, f) != NULL) {
-    linea[strcspn(linea, "\r\n")] = '\0';
+  char *texto = lee_fichero(nombre);
+  char *linea, *fin;
+  if (texto == NULL) return 0; /* reported */
+  for (linea = texto; linea != NULL; linea = fin != NULL ? fin + 1 : NULL) {
+    fin = strchr(linea, '\n');
+    if (fin != NULL) *fin = '\0';
     if (utilgen_es_texto_implementar_tarsemo(linea) == CIERTO) n++;
   }
-  fclose(f);
+  quibstr_destruye(&texto);
   return n;
 }
 
-/* The guide's convention for dates: the n-th file that a run writes is
- * dated fechagen_fecha_de_fichero_generado(table's date, n), so each is
- * newer than the table and than the files written before it, and a later
- * run knows its own files by their dates. */
-static int con_su_fecha(const char *nombre, int32_t fecha_tabla, uint16_t n) {
-  return timefich_fecha_de_fichero(nombre) == fechagen_fecha_de_fichero_generado(fecha_tabla, n);
+/* What escribe(h, t, base, titulo) writes, as a new string; NULL when the
+ * memory writer failed (reported). */
+static char *en_memoria(void (*escribe)(ctxt_escritor *, const tabla_t *, const char *,
+                                        const char *),
+                        const tabla_t *t, const char *base, const char *titulo) {
+  ctxt_escritor *h = ctxt_crea_en_memoria(FALSO);
+  char *texto = NULL;
+  if (h == NULL) return NULL;
+  escribe(h, t, base, titulo);
+  if (ctxt_sin_error(h) == CIERTO) texto = cad_copia_cadena(ctxt_texto_memoria(h, NULL));
+  if (ctxt_cierra(&h) != CIERTO) quibstr_destruye_opcional(&texto);
+  return texto;
 }
 
-static void pon_fecha(const char *nombre, int32_t fecha_tabla, uint16_t n) {
-  if (timefich_pon_fecha_de_fichero(nombre, fechagen_fecha_de_fichero_generado(fecha_tabla, n)) !=
-      CIERTO) {
-    fprintf(stderr, "genesquinas: cannot date %s\n", nombre);
-    informes++;
+/* The guide's convention for dates: a generated file is written only when
+ * its bytes change, or when the state says the last run was of another
+ * version or table (forzar); an unchanged file keeps the date it has.  The
+ * build tool tells a run by a stamp of its own, which it touches after
+ * each run (the file CMake and make name as the run's output), so a run
+ * that changes nothing does not make the next build run it again.
+ * *escrito is 1 when the file was written; gives 0 when that failed. */
+static int escribe_si_cambia(const char *nombre, const char *texto, int forzar, int *escrito) {
+  ctxt_escritor *h;
+  *escrito = 0;
+  if (!forzar && existe(nombre)) {
+    char *en_disco = lee_fichero(nombre);
+    int igual = en_disco != NULL && strcmp(en_disco, texto) == 0;
+    quibstr_destruye_opcional(&en_disco);
+    if (igual) return 1;
   }
+  h = ctxt_crea_en_fichero(nombre, FALSO);
+  if (h == NULL) return 0; /* reported, with the system's reason */
+  ctxt_escr_string_sin_salto_de_linea(texto, h);
+  *escrito = 1;
+  return ctxt_cierra(&h) == CIERTO; /* 0 if anything failed to reach the file */
 }
 
 /* ---- the run ------------------------------------------------------------ */
@@ -461,50 +561,62 @@ static void pon_fecha(const char *nombre, int32_t fecha_tabla, uint16_t n) {
 int main(int argc, char **argv) {
   tabla_t t;
   estado_t *anterior, nuevo;
-  char *contexto, *base, *cabecera, *fuente, *propio, *txt, *bin;
-  int32_t fecha_tabla;
+  char *contexto, *tabla, *carpeta, *carpeta_tabla, *base, *nombre_h, *nombre_c, *nombre_propio;
+  char *nombre_estado;
+  char *cabecera, *fuente, *propio, *txt, *bin, *texto_h = NULL, *texto_c = NULL;
   uint32_t crc, pendientes;
-  int bien;
-  if (argc != 2) {
-    fprintf(stderr, "usage: genesquinas TABLE\n");
+  int bien, forzar, escrito_h = 0, escrito_c = 0;
+  if (argc != 2 && argc != 3) {
+    fprintf(stderr, "usage: genesquinas TABLE [FOLDER]\n");
     return 2;
   }
   qbassert_instala_manejador(informe);
-  contexto = nousar_formatea("Tabla %s", argv[1]);
+  tabla = con_barras_inversas(argv[1]);
+  carpeta = argc == 3 ? con_barras_inversas(argv[2]) : cad_copia_cadena("");
+  contexto = nousar_formatea("Tabla %s", tabla);
   qbassert_dentroDeContexto(contexto); /* shown in every report of the run */
-  bien = lee_tabla(argv[1], &t);
-  fecha_tabla = timefich_fecha_de_fichero(argv[1]);
+  bien = lee_tabla(tabla, &t);
   base = cdir_nombre_base_fichero(t.ruta != NULL ? t.ruta : ""); /* "esquinas" */
-  cabecera = cdir_makepath(NULL, NULL, base, "h");               /* "esquinas.h" */
-  fuente = cdir_makepath(NULL, NULL, base, "c");
-  propio = nousar_formatea("%s_propio.c", base);
-  txt = nousar_formatea("%s.estado.txt", base);
-  bin = nousar_formatea("%s.estado", base);
+  /* The files' own names, which their first lines show. */
+  nombre_h = cdir_makepath(NULL, NULL, base, "h"); /* "esquinas.h" */
+  nombre_c = cdir_makepath(NULL, NULL, base, "c");
+  nombre_propio = nousar_formatea("%s_propio.c", base);
+  nombre_estado = nousar_formatea("%s.estado", base);
+  /* Where they go: "out\esquinas.h" for the folder out, "esquinas.h"
+   * for none; the hand-written part beside the table. */
+  cabecera = cdir_makepath(NULL, carpeta, base, "h");
+  fuente = cdir_makepath(NULL, carpeta, base, "c");
+  txt = cdir_makepath(NULL, carpeta, nombre_estado, "txt"); /* "esquinas.estado.txt" */
+  bin = cdir_makepath(NULL, carpeta, nombre_estado, NULL);  /* "esquinas.estado" */
+  carpeta_tabla = cdir_ruta_acceso_directorio_fichero(tabla);
+  propio = cdir_makepath(NULL, carpeta_tabla, nombre_propio, NULL);
 
   anterior = bien ? lee_estado_anterior(txt) : NULL;
   crc = fistruct_nousar_calcula_crc32(&t, graba_tabla);
-  if (!bien) {
-    /* the table is wrong: told above */
-  } else if (anterior != NULL && anterior->version == VERSION_GENERADOR &&
-             anterior->crc_tabla == crc && anterior->fecha_tabla == fecha_tabla &&
-             con_su_fecha(cabecera, fecha_tabla, 1) && con_su_fecha(fuente, fecha_tabla, 2)) {
-    printf("genesquinas: %s and %s up to date (run %lu)\n", cabecera, fuente,
-           (unsigned long)anterior->corridas);
-  } else {
+  /* A state of another version or table, or none: every file anew. */
+  forzar = anterior == NULL || anterior->version != VERSION_GENERADOR || anterior->crc_tabla != crc;
+  if (bien) {
+    texto_h = en_memoria(escribe_cabecera, &t, base, nombre_h);
+    texto_c = en_memoria(escribe_fuente, &t, base, nombre_c);
+    bien = texto_h != NULL && texto_c != NULL &&
+           escribe_si_cambia(cabecera, texto_h, forzar, &escrito_h) &&
+           escribe_si_cambia(fuente, texto_c, forzar, &escrito_c) &&
+           escribe_propio(base, propio, nombre_propio);
+  }
+  if (bien && (forzar || escrito_h || escrito_c)) {
     nuevo.version = VERSION_GENERADOR;
     nuevo.corridas = anterior != NULL ? anterior->corridas + 1 : 1;
-    nuevo.fecha_tabla = fecha_tabla;
     nuevo.crc_tabla = crc;
     nuevo.modulo = base;
-    bien = escribe_cabecera(&t, base, cabecera) && escribe_fuente(&t, base, fuente) &&
-           escribe_propio(base, propio) && callbacks_de_acuerdo(&nuevo) &&
-           guarda_estado(&nuevo, txt, bin);
+    bien = callbacks_de_acuerdo(&nuevo) && guarda_estado(&nuevo, txt, bin);
     if (bien) {
-      pon_fecha(cabecera, fecha_tabla, 1);
-      pon_fecha(fuente, fecha_tabla, 2);
-      printf("genesquinas: %s and %s written (run %lu)\n", cabecera, fuente,
+      printf("genesquinas: %s%s%s written (run %lu)\n", escrito_h ? cabecera : "",
+             escrito_h && escrito_c ? " and " : "", escrito_c ? fuente : "",
              (unsigned long)nuevo.corridas);
     }
+  } else if (bien) {
+    printf("genesquinas: %s and %s up to date (run %lu)\n", cabecera, fuente,
+           (unsigned long)anterior->corridas);
   }
   pendientes = bien ? por_implementar(propio) : 0;
   if (pendientes > 0) {
@@ -513,18 +625,28 @@ int main(int argc, char **argv) {
   }
 
   libera_estado(anterior);
+  quibstr_destruye_opcional(&texto_c);
+  quibstr_destruye_opcional(&texto_h);
+  quibstr_destruye(&propio);
+  quibstr_destruye(&carpeta_tabla);
   quibstr_destruye(&bin);
   quibstr_destruye(&txt);
-  quibstr_destruye(&propio);
   quibstr_destruye(&fuente);
   quibstr_destruye(&cabecera);
+  quibstr_destruye(&nombre_estado);
+  quibstr_destruye(&nombre_propio);
+  quibstr_destruye(&nombre_c);
+  quibstr_destruye(&nombre_h);
   quibstr_destruye(&base);
   libera_tabla(&t);
   qbassert_fueraDeContexto(contexto);
   quibstr_destruye(&contexto);
+  quibstr_destruye(&carpeta);
+  quibstr_destruye(&tabla);
   /* Everything the run was given is released. */
-  if (quibstr_num_cadenas_vivas() != 0 || arr_num_listas_vivas() != 0 || fichmem_num_vivos() != 0 ||
-      quibsave_num_contextos_vivos() != 0) {
+  if (quibstr_num_cadenas_vivas() != 0 || widestr_num_cadenas_vivas() != 0 ||
+      arr_num_listas_vivas() != 0 || fichmem_num_vivos() != 0 ||
+      quibsave_num_contextos_vivos() != 0 || lc_num_ficheros_abiertos() != 0) {
     fprintf(stderr, "genesquinas: something was not released\n");
     bien = 0;
   }

@@ -70,25 +70,27 @@ char *literal_estrecho(const char *texto) {
                    [&](char *out) { return verbix::escribe_literal(t, n, out); });
 }
 
+// The wide literal of the NUL-terminated wide text w.
+char *literal_de_ancho(const qb_wchar *w) {
+  size_t unidades = 0;
+  while (unidades <= kCorto && w[unidades] != 0) ++unidades;
+  // As for narrow literals: a short text in one pass (an escape takes at
+  // most ten bytes a unit), a longer one measured first.
+  if (unidades <= kCorto) {
+    char bloque[10 * kCorto + 3];
+    return copia(bloque, static_cast<size_t>(verbix::escribe_ancho(w, bloque) - bloque));
+  }
+  return construye(verbix::longitud_ancho(w),
+                   [&](char *out) { return verbix::escribe_ancho(w, out); });
+}
+
 char *literal_ancho(const char *texto) {
   if (!ZUNDRA_NO_NULO(kUbicacion, texto)) texto = "";
   qb_wchar *ancho = utunicode_ANSI_a_UNICODE(texto);
   // The conversion of a text never gives NULL but when it fails (and
   // reports it): no literal then, rather than that of an empty text.
   if (ancho == nullptr) return nullptr;
-  const qb_wchar *w = ancho;
-  size_t unidades = 0;
-  while (unidades <= kCorto && w[unidades] != 0) ++unidades;
-  char *r;
-  // As for narrow literals: a short text in one pass (an escape takes at
-  // most ten bytes a unit), a longer one measured first.
-  if (unidades <= kCorto) {
-    char bloque[10 * kCorto + 3];
-    r = copia(bloque, static_cast<size_t>(verbix::escribe_ancho(w, bloque) - bloque));
-  } else {
-    r = construye(verbix::longitud_ancho(w),
-                  [&](char *out) { return verbix::escribe_ancho(w, out); });
-  }
+  char *r = literal_de_ancho(ancho);
   widestr_nousar_destruye_opcional(&ancho, kUbicacion, __LINE__);
   return r;
 }
@@ -107,6 +109,12 @@ char *utilagco_dame_cadena_entrecomillada(const char *texto) {
 
 char *utilagco_dame_cadena_u_entrecomillada(const char *texto) {
   return literal_ancho(texto);
+}
+
+char *utilagco_dame_cadena_u_entrecomillada_de_ancho(const qb_wchar *texto) {
+  static const qb_wchar kVacio[] = {0};
+  if (!ZUNDRA_NO_NULO(kUbicacion, texto)) texto = kVacio;
+  return literal_de_ancho(texto);
 }
 
 char *utilagco_nombre_compuesto_en_minusculas(const char *primera, const char *segunda) {

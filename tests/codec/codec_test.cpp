@@ -235,6 +235,9 @@ TEST(Codec, Utf8MalFormadoIgualPorCadaEntrada) {
     if (bien) {
       EXPECT_EQ(leido, c.ancho) << que;
     }
+    // The UTF-8 reading: the same on both targets, whatever the code page.
+    EXPECT_EQ(toma_u(utunicode_UTF8_a_UNICODE(c.bytes.c_str())), c.ancho)
+        << "utunicode_UTF8_a_UNICODE " << que;
 #if !defined(_WIN32)
     for (const Ensanchador &e : kEnsanchadores) {
       EXPECT_EQ(e.convierte(c.bytes), c.ancho) << e.nombre << " " << que;
@@ -243,6 +246,10 @@ TEST(Codec, Utf8MalFormadoIgualPorCadaEntrada) {
     // to (the quoting is one to one).
     EXPECT_EQ(toma(utilagco_dame_cadena_u_entrecomillada(c.bytes.c_str())),
               toma(utilagco_dame_cadena_u_entrecomillada(prueba::utf8(c.ancho).c_str())))
+        << que;
+    // And the literal of the wide text it converts to.
+    EXPECT_EQ(toma(utilagco_dame_cadena_u_entrecomillada(c.bytes.c_str())),
+              toma(utilagco_dame_cadena_u_entrecomillada_de_ancho(prueba::wc(c.ancho))))
         << que;
 #endif
   }

@@ -314,6 +314,12 @@ TEST(MemoriaAgotada, ListasContextosYConversionesLoInforman) {
          EXPECT_EQ(fallo ? u"" : largo_u, de_wc(ancho));
          widestr_nousar_destruye_opcional(&ancho, "memoria_test", __LINE__);
        }},
+      {"utunicode_UTF8_a_UNICODE", "wideox quibstr", [] {},
+       [&] { ancho = utunicode_UTF8_a_UNICODE(largo.c_str()); },
+       [&](bool fallo) {
+         EXPECT_EQ(fallo ? u"" : largo_u, de_wc(ancho));
+         widestr_nousar_destruye_opcional(&ancho, "memoria_test", __LINE__);
+       }},
       // The name is made by the first call that does not run out.
       {"subred_nombre_unidad", "fundix2",
        [&] { pon_entorno("FUNDIX2_UNIDAD_RED", unidad_red.c_str()); },

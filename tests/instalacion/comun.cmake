@@ -16,7 +16,8 @@ function(documentos_instalados var)
   set(docs ${DOCDIR}/README.md ${DOCDIR}/LICENSE ${DOCDIR}/CHANGELOG.md
       ${DOCDIR}/examples/inicio.c ${DOCDIR}/examples/genmuestra.c ${DOCDIR}/examples/muestra.txt
       ${DOCDIR}/examples/usa_muestra.c)
-  foreach(f IN ITEMS esquinas.txt genesquinas.c usa_esquinas.c CMakeLists.txt Makefile)
+  foreach(f IN ITEMS esquinas.txt genesquinas.c usa_esquinas.c esquinas_propio.c CMakeLists.txt
+                    Makefile)
     list(APPEND docs ${DOCDIR}/examples/guia/${f})
   endforeach()
   file(GLOB paginas RELATIVE ${SOURCE_TREE}/docs ${SOURCE_TREE}/docs/*.md)

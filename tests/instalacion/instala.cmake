@@ -61,7 +61,7 @@ set(permitidos
   "${LIBDIR}/(lib[a-z0-9]+\\.(dll\\.a|so[.0-9]*)|[a-z0-9]+\\.(def|lib))"
   "${DOCDIR}/(README\\.md|LICENSE|CHANGELOG\\.md|docs/([a-z0-9]+|README)\\.md)"
   "${DOCDIR}/examples/(inicio\\.c|genmuestra\\.c|muestra\\.txt|usa_muestra\\.c)"
-  "${DOCDIR}/examples/guia/(esquinas\\.txt|genesquinas\\.c|usa_esquinas\\.c|CMakeLists\\.txt|Makefile)")
+  "${DOCDIR}/examples/guia/(esquinas\\.txt|genesquinas\\.c|usa_esquinas\\.c|esquinas_propio\\.c|CMakeLists\\.txt|Makefile)")
 if(solo_windows)
   list(APPEND permitidos "${solo_windows}")
 endif()
@@ -235,30 +235,34 @@ ejecuta_consumidor("pkg-config" ${exe})
 
 # ---- the guide's example ------------------------------------------------------
 # The installed sources of examples/guia built as docs/guia.md tells: as a
-# CMake project (find_package, the build runs the generator) and with its
-# Makefile (pkg-config's flags).  Each build's program runs; the two builds
-# write the same files, which are the ones the guide shows (GUIA), dated
-# from the table as the guide's convention says.  Then the generator runs
-# again on the CMake build's folder: a run with nothing to do, a run over a
-# damaged state file (reported with its line, field and the report
-# contexts; the module is written anew and the run fails), and a run with
-# nothing to do again.
+# CMake project (find_package; the build runs the generator, and depends
+# on it) and with its Makefile (pkg-config's flags).  Each build's program
+# runs and checks what the module holds, the wide literal made from UTF-8
+# included; the two builds write the same files, which are the ones the
+# guide shows (GUIA), so every system's build writes the same bytes.  The
+# CMake project is built in parallel, then again with nothing changed: the
+# first build runs the generator once, the second not at all, and no date
+# of the module or of the hand-written part moves.  Then the generator runs
+# by hand on the CMake build's folder: a run with nothing to do, a run
+# over a damaged state file (reported with its line, field and the report
+# contexts; the module is written anew and the run fails), a run with
+# nothing to do again, and a run into a folder named with "/", whose
+# reports name files with "\" alone.  Last, edits of the generator, in
+# this build and in one by CMake's Makefile generator.
 include(${CMAKE_CURRENT_LIST_DIR}/guia.cmake)
 set(guia ${WORK}/guia)
 set(exe_suf "")
 if(WINDOWS)
   set(exe_suf .exe)
 endif()
-# The sources, copied with the table dated an hour back, so that the files
-# dated after it are not ahead of the clock.
 function(copia_guia dir)
   file(COPY ${PREFIX}/${DOCDIR}/examples/guia/ DESTINATION ${dir})
-  ejecuta("dating the guide's table" touch -d "1 hour ago" ${dir}/esquinas.txt)
 endfunction()
-# Runs the guide's generator in dir on table; sets rc, out and err.
+# Runs the guide's generator in dir on table, with the other arguments;
+# sets rc, out and err.
 function(genera dir tabla)
-  execute_process(COMMAND ${RUN} ${dir}/genesquinas${exe_suf} ${tabla} WORKING_DIRECTORY ${dir}
-                  RESULT_VARIABLE r OUTPUT_VARIABLE o ERROR_VARIABLE e)
+  execute_process(COMMAND ${RUN} ${dir}/genesquinas${exe_suf} ${tabla} ${ARGN}
+                  WORKING_DIRECTORY ${dir} RESULT_VARIABLE r OUTPUT_VARIABLE o ERROR_VARIABLE e)
   string(REPLACE "\r" "" o "${o}")
   string(REPLACE "\r" "" e "${e}")
   set(rc ${r} PARENT_SCOPE)
@@ -277,24 +281,8 @@ endif()
 ejecuta("configuring the guide's example" ${CMAKE_COMMAND} -E env --unset=CMAKE_PREFIX_PATH
         ${CMAKE_COMMAND} -S ${guia}/fuente -B ${guia}/cmake -G ${GENERATOR}
         -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} ${opciones_guia} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
-ejecuta("building the guide's example" ${CMAKE_COMMAND} --build ${guia}/cmake)
-ejecuta_consumidor("the guide's example, CMake" ${guia}/cmake/usa_esquinas${exe_suf} COPIADAS)
-
-# The dates: the n-th file written is dated 200 * n seconds after the
-# table (its date rounded down to the two-second tick).
-file(TIMESTAMP ${tabla} t "%s" UTC)
-math(EXPR t "${t} - ${t} % 2")
-foreach(par IN ITEMS esquinas.h:200 esquinas.c:400)
-  string(REPLACE ":" ";" par "${par}")
-  list(GET par 0 f)
-  list(GET par 1 d)
-  file(TIMESTAMP ${guia}/cmake/${f} tf "%s" UTC)
-  math(EXPR esperada "${t} + ${d}")
-  if(NOT tf EQUAL esperada)
-    message(FATAL_ERROR "${f} is dated ${tf}, not ${esperada} (the table's ${t} + ${d})")
-  endif()
-endforeach()
-guia_compara_generados(${SOURCE_TREE}/docs/guia.md ${guia}/bloques ${guia}/cmake)
+guia_dos_construcciones(${guia}/fuente ${guia}/cmake)
+guia_compara_generados(${SOURCE_TREE}/docs/guia.md ${guia}/bloques ${guia}/cmake ${guia}/fuente)
 
 genera(${guia}/cmake ${tabla})
 if(NOT rc EQUAL 0 OR NOT out MATCHES "esquinas.h and esquinas.c up to date \\(run 1\\)")
@@ -305,12 +293,22 @@ string(REGEX REPLACE "crc_tabla = [0-9]+" "crc_tabla = abc" estado "${estado}")
 file(WRITE ${guia}/cmake/esquinas.estado.txt "${estado}")
 genera(${guia}/cmake ${tabla})
 if(rc EQUAL 0 OR NOT out MATCHES "esquinas.h and esquinas.c written \\(run 1\\)" OR
-   NOT err MATCHES "genesquinas: fundix: linea 4, campo 'crc_tabla': [^\n]*\"abc\" \\[fundix, line [0-9]+\\] in: Tabla [^\n]*esquinas.txt > Leyendo fichero esquinas.estado.txt\n")
+   NOT err MATCHES "genesquinas: fundix: linea 3, campo 'crc_tabla': [^\n]*\"abc\" \\[fundix, line [0-9]+\\] in: Tabla [^\n]*esquinas.txt > Leyendo fichero esquinas.estado.txt\n")
   message(FATAL_ERROR "the run over a damaged state (${rc}):\n${out}${err}")
 endif()
 genera(${guia}/cmake ${tabla})
 if(NOT rc EQUAL 0 OR NOT out MATCHES "up to date \\(run 1\\)" OR NOT err STREQUAL "")
   message(FATAL_ERROR "the run after the damaged state (${rc}):\n${out}${err}")
+endif()
+# A folder named with "/": the composed names and every report use "\";
+# the hand-written part beside the table is read through them too.
+file(MAKE_DIRECTORY ${guia}/cmake/otra/carpeta)
+genera(${guia}/cmake ${tabla} otra/carpeta)
+if(NOT rc EQUAL 0 OR out MATCHES "/" OR
+   NOT out MATCHES "otra\\\\carpeta\\\\esquinas.h and otra\\\\carpeta\\\\esquinas.c written \\(run 1\\)\n" OR
+   NOT out MATCHES "\\\\fuente\\\\esquinas_propio.c: 1 definition\\(s\\) still marked Implementar!!!!\n" OR
+   NOT EXISTS ${guia}/cmake/otra/carpeta/esquinas.estado.txt)
+  message(FATAL_ERROR "a run into otra/carpeta (${rc}):\n${out}${err}")
 endif()
 
 # pkg-config: the Makefile, the make of the host.  Windows: the DLLs
@@ -329,9 +327,36 @@ ejecuta("the guide's Makefile" ${CMAKE_COMMAND} -E env --unset=PKG_CONFIG_PATH
         PKG_CONFIG_LIBDIR=${PREFIX}/${LIBDIR}/pkgconfig ${MAKE} -C ${guia}/make ${make_args})
 ejecuta_consumidor("the guide's example, make" ${guia}/make/usa_esquinas${exe_suf} COPIADAS)
 foreach(f IN ITEMS esquinas.h esquinas.c esquinas_propio.c)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${guia}/make/${f} ${guia}/cmake/${f}
+  if(f STREQUAL "esquinas_propio.c")
+    set(de_cmake ${guia}/fuente/${f})
+  else()
+    set(de_cmake ${guia}/cmake/${f})
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${guia}/make/${f} ${de_cmake}
                   RESULT_VARIABLE distinto)
   if(distinto)
     message(FATAL_ERROR "the two builds of the guide's example wrote different ${f}")
   endif()
 endforeach()
+# The hand-written part as shipped is the generator's skeleton: a run in a
+# folder without it writes the same file.
+file(MAKE_DIRECTORY ${guia}/esqueleto)
+file(COPY ${guia}/fuente/esquinas.txt DESTINATION ${guia}/esqueleto)
+genera(${guia}/cmake ${guia}/esqueleto/esquinas.txt ${guia}/esqueleto)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${guia}/esqueleto/esquinas_propio.c
+                        ${guia}/fuente/esquinas_propio.c RESULT_VARIABLE distinto)
+if(NOT rc EQUAL 0 OR distinto)
+  message(FATAL_ERROR "the generator's skeleton is not the shipped esquinas_propio.c (${rc}):\n"
+                      "${out}${err}")
+endif()
+
+# Edits of the generator (guia_ediciones), in this build and in one by
+# CMake's Makefile generator, which runs the usual idiom differently.
+guia_ediciones(${guia}/fuente ${guia}/cmake)
+copia_guia(${guia}/fuente_make)
+ejecuta("configuring the guide's example for make" ${CMAKE_COMMAND} -E env
+        --unset=CMAKE_PREFIX_PATH ${CMAKE_COMMAND} -S ${guia}/fuente_make -B ${guia}/cmake_make
+        -G "Unix Makefiles" -DCMAKE_MAKE_PROGRAM=${MAKE} ${opciones_guia}
+        -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+guia_dos_construcciones(${guia}/fuente_make ${guia}/cmake_make)
+guia_ediciones(${guia}/fuente_make ${guia}/cmake_make)

@@ -1,7 +1,9 @@
 // Parameter lists of generated selector functions: exact texts (28 blanks,
 // ", \n" between lines, nothing after the last), the fixed line order,
 // flags that count only when they equal 1, the check when none is set,
-// and the fixed choices of utilgen_cadena_datos_funcion_selecgen.
+// and the fixed choices of utilgen_cadena_datos_funcion_selecgen; a
+// selector with all thirteen parameters, written as the lists give it after
+// the declarations its types need, compiled and run.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -273,4 +275,63 @@ TEST(Selecgen, IndentacionConstante) {
   const prueba::Vivos antes = prueba::vivos();
   utilgen_indentacion_parametros_funciones();
   EXPECT_EQ(prueba::vivos(), antes);
+}
+
+namespace {
+
+// The lines of a list, each without its end.
+std::vector<std::string> lineas(const std::string &lista) {
+  std::vector<std::string> r;
+  size_t desde = 0;
+  for (;;) {
+    const size_t fin = lista.find(", \n", desde);
+    r.push_back(lista.substr(desde, fin - desde));
+    if (fin == std::string::npos) return r;
+    desde = fin + 3;
+  }
+}
+
+}  // namespace
+
+// The types of the lists name macros and structures of the generated
+// code: with the macros defined and each structure declared before the
+// first prototype (docs/selecgen.md), a selector of all thirteen
+// parameters compiles under -Werror (no structure is declared inside a
+// parameter list) and is called with the name-only list.
+TEST(Selecgen, SelectorCompilaConSusDeclaraciones) {
+  const std::string decl = llama([] {
+    return utilgen_cadena_todos_datos_funcion_selecgen(1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0);
+  });
+  const std::string args = llama([] {
+    return utilgen_cadena_todos_datos_funcion_selecgen(1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1);
+  });
+  std::string c =
+      "#include <stddef.h>\n"
+      "\n"
+      "#define recgened(T) struct recgened_##T\n"
+      "#define strgened(T) strgened_(T) /* T expanded first: arrclave(x) */\n"
+      "#define strgened_(T) struct strgened_##T\n"
+      "#define arrclave(T) arrclave_##T\n"
+      "struct recgened_Imagen_t;\n"
+      "struct recgened_FicheroMemoria_t;\n"
+      "struct recgened_selector_t;\n"
+      "struct variables_t;\n"
+      "struct brbanco_t;\n"
+      "struct recgened_gcgrupo_t;\n"
+      "struct recgened_bpimgnot_t;\n"
+      "struct strgened_arrclave_document_t;\n"
+      "struct acadorde_t;\n"
+      "\n"
+      "static int selector(\n" +
+      decl + ")\n{\n";
+  const std::vector<std::string> nombres = lineas(args);
+  for (const std::string &n : nombres) c += "    (void)" + n.substr(k28.size()) + ";\n";
+  c += "    return zona == 7 ? 0 : 1;\n}\n\nint main(void)\n{\n";
+  for (const std::string &d : lineas(decl)) {
+    c += "    " + d.substr(k28.size()) +
+         (d.find("zona") != std::string::npos ? " = 7;\n" : " = NULL;\n");
+  }
+  c += "    return selector(\n" + args + ");\n}\n";
+  ASSERT_EQ(nombres.size(), 13u);
+  prueba::escribe_fichero(prueba::carpeta_generada("selecgen") + "/selector.c", c);
 }

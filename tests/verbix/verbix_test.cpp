@@ -343,6 +343,45 @@ TEST(VerbixLiterales, AnchoEscapaLoDocumentado) {
   for (const Cita &c : casos) EXPECT_EQ(ancho(c.texto), c.literal) << c.literal;
 }
 
+// Wide text is quoted as it stands, on both targets: the same rules as
+// for narrow text, with no code page in between.
+TEST(VerbixLiterales, AnchoDeTextoAnchoEscapaLoDocumentado) {
+  struct CitaAncha {
+    std::u16string texto;
+    std::string literal;
+  };
+  const CitaAncha casos[] = {
+      {u"", R"(L"")"},
+      {u"abc \"?\\\n?\?=", R"(L"abc \"?\\\n?\?=")"},
+      {u"\u0001"
+       u"7\u007f\u0080\u009f"
+       u"1",
+       R"(L"\0017\177\200\2371")"},
+      {u"det\u00e9ngase \u2014 ya", R"(L"det\u00E9ngase \u2014 ya")"},
+      {u"\U0001F600"
+       u"F\U0010FFFF",
+       R"(L"\U0001F600F\U0010FFFF")"},
+      // Lone surrogates: a high one at the end or before a non-surrogate,
+      // a low one alone, a reversed pair.
+      {u"a\xD83D", R"(L"a\uFFFD")"},
+      {u"\xD83D"
+       u"A",
+       R"(L"\uFFFDA")"},
+      {u"\xDE00\xD83D", R"(L"\uFFFD\uFFFD")"},
+  };
+  for (const CitaAncha &c : casos) {
+    EXPECT_EQ(prueba::toma(utilagco_dame_cadena_u_entrecomillada_de_ancho(prueba::wc(c.texto))),
+              c.literal)
+        << c.literal;
+  }
+  // A long text takes the measured path.
+  const std::u16string largo(300, u'\u00e9');
+  std::string esperado = "L\"";
+  for (int i = 0; i < 300; ++i) esperado += "\\u00E9";
+  EXPECT_EQ(prueba::toma(utilagco_dame_cadena_u_entrecomillada_de_ancho(prueba::wc(largo))),
+            esperado + "\"");
+}
+
 // The narrow literal byte by byte, as the documented rules give it.
 std::string literal_de_referencia(const std::string &t) {
   static const std::string kLetras = "\a\b\f\n\r\t\v", kNombres = "abfnrtv";
@@ -482,9 +521,10 @@ TEST(VerbixLiterales, TextoNuloSeInformaYDaElLiteralVacio) {
   const prueba::Vivos antes = prueba::vivos();
   EXPECT_EQ(prueba::toma(utilagco_dame_cadena_entrecomillada(nullptr)), "\"\"");
   EXPECT_EQ(prueba::toma(utilagco_dame_cadena_u_entrecomillada(nullptr)), "L\"\"");
+  EXPECT_EQ(prueba::toma(utilagco_dame_cadena_u_entrecomillada_de_ancho(nullptr)), "L\"\"");
   EXPECT_EQ(prueba::vivos(), antes);
   EXPECT_EQ(informes.expresiones(),
-            (std::vector<std::string>{"(texto) != NULL", "(texto) != NULL"}));
+            (std::vector<std::string>{"(texto) != NULL", "(texto) != NULL", "(texto) != NULL"}));
 }
 
 // Each call releases every temporary (the wide conversion included).

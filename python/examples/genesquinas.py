@@ -3,21 +3,26 @@
 reads a table of named points and writes a C module that holds them,
 byte for byte as examples/guia/genesquinas.c writes it.
 
-  genesquinas.py TABLE
+  genesquinas.py TABLE [FOLDER]
 
-Writes into the current folder, under the base name of the module's path
-in the table (ruta = c:\\obras\\planos\\esquinas.h gives esquinas):
+Writes into FOLDER (the current folder when none is given), under the base
+name of the module's path in the table (ruta = c:\\obras\\planos\\esquinas.h
+gives esquinas):
   esquinas.h           the module's interface;
-  esquinas.c           the title, the note, the names, and the
-                       constructor of the point array;
-  esquinas_propio.c    the hand-written part: a skeleton written once,
-                       never overwritten;
+  esquinas.c           the title, the note, the warning, the names, and
+                       the constructor of the point array;
   esquinas.estado.txt  the generator's state between runs (editable
   esquinas.estado      text, and the same record in binary).
-A run that finds the table and the generated files as the last run left
-them writes nothing.  Exit status 0 when nothing was reported.
+Beside TABLE it writes esquinas_propio.c, the hand-written part: a
+skeleton written when the file is missing, never overwritten.
+A generated file is written only when its bytes change (or the state says
+that the last run was another version or another table), so a run with
+nothing new to do writes nothing and moves no date.  Every name is a
+Windows path on both systems, and each is composed and reported with "\\"
+alone.  Exit status 0 when nothing was reported.
 """
 
+import inspect
 import sys
 
 import zundra as z
@@ -33,6 +38,7 @@ class Tabla:
         self.ruta = None    # the module's path in the project (Windows path)
         self.titulo = None  # raw text, of any length
         self.nota = None    # raw text of several lines
+        self.aviso = None   # UTF-8 text, quoted as a wide literal
         self.nombres = []   # the points' names
         self.puntos = z.arr_CreaPunto2D(0)  # the points, in order
 
@@ -41,11 +47,10 @@ class Estado:
     """What one run leaves for the next."""
 
     def __init__(self):
-        self.version = 0      # VERSION_GENERADOR of the run that wrote the module
-        self.corridas = 0     # runs that wrote the module
-        self.fecha_tabla = 0  # the table's date when the module was written
-        self.crc_tabla = 0    # the table's checksum then
-        self.modulo = None    # the module's base name
+        self.version = 0    # VERSION_GENERADOR of the run that wrote the module
+        self.corridas = 0   # runs that wrote the module
+        self.crc_tabla = 0  # the table's checksum then
+        self.modulo = None  # the module's base name
 
 
 # ---- reports ----------------------------------------------------------------
@@ -60,6 +65,44 @@ def informe(expresion, ubicacion, linea):
     sys.stderr.write("genesquinas: %s [%s, line %d]%s%s\n" %
                      (expresion, ubicacion, linea, " in: " if contextos else "", contextos))
     informes += 1
+
+
+# ---- files and names -----------------------------------------------------------
+
+def existe(nombre):
+    """True when the file exists.  Only its date is asked for, so a missing
+    file is not reported, as a read of it would be."""
+    return z.timefich_fecha_de_fichero(nombre) > 0
+
+
+def lee_fichero(nombre):
+    """The whole text of the file nombre (a Windows path: "\\" separates
+    folders on Linux too), read through the file sibling in text mode, so
+    CR LF reads as LF; None, after a report, when it cannot be read."""
+    global informes
+    try:
+        f = z.f_lc_fopen_u(z.utunicode_ANSI_a_UNICODE(nombre), "rt", "genesquinas",
+                           inspect.currentframe().f_lineno)
+    except z.Error:  # reported
+        return None
+    texto = b""
+    while True:
+        bloque = z.lc_fread(f, 4096)
+        if not bloque:
+            break
+        texto += bloque.split(b"\0")[0]  # a NUL ends what is appended
+    if not z.lc_fclose(f):  # a read failed
+        sys.stderr.write("genesquinas: cannot read %s\n" % nombre)
+        informes += 1
+        return None
+    return z._tipos.de_estrecho(texto)
+
+
+def con_barras_inversas(nombre):
+    """nombre with every "/" written "\\": the names the generator composes
+    with cdir_makepath, which joins with "\\", then hold one kind of
+    separator, and so do its reports."""
+    return nombre.replace("/", "\\")
 
 
 # ---- the table -----------------------------------------------------------------
@@ -85,17 +128,22 @@ def coordenadas(valor):
 
 
 def lee_tabla(nombre, t):
-    try:
-        with open(nombre, "rb") as f:
-            lineas = f.readlines()
-    except OSError:
-        sys.stderr.write("genesquinas: cannot open %s\n" % nombre)
-        return False
+    """Reads the table from the file nombre; True when it is complete."""
+    texto = lee_fichero(nombre)
+    if texto is None:
+        return False  # reported
+    lineas = texto.split("\n")
+    if lineas[-1] == "":
+        lineas.pop()  # the last line feed ends the last line
     bien = True
-    for num, crudo in enumerate(lineas, 1):
+    for num, linea in enumerate(lineas, 1):
         if not bien:
             break
-        clave = recorta(z._tipos.de_estrecho(crudo))
+        if len(z._tipos.a_estrecho(linea)) >= 1024:
+            sys.stderr.write("genesquinas: %s:%d: line too long\n" % (nombre, num))
+            bien = False
+            continue
+        clave = recorta(linea)
         if clave == "" or clave.startswith("#"):
             continue
         if "=" not in clave:
@@ -110,6 +158,8 @@ def lee_tabla(nombre, t):
             t.titulo = valor
         elif clave == "nota" and t.nota is None:
             t.nota = con_saltos(valor)
+        elif clave == "aviso" and t.aviso is None:
+            t.aviso = valor
         elif clave == "punto" and len(t.nombres) < MAX_PUNTOS:
             punto = coordenadas(valor)
             if punto is None:
@@ -122,9 +172,10 @@ def lee_tabla(nombre, t):
         else:
             sys.stderr.write("genesquinas: %s:%d: unexpected %s\n" % (nombre, num, clave))
             bien = False
-    if bien and (t.ruta is None or t.titulo is None or t.nota is None or not t.nombres):
-        sys.stderr.write("genesquinas: %s: ruta, titulo, nota and a punto are required\n" %
-                         nombre)
+    if bien and (t.ruta is None or t.titulo is None or t.nota is None or t.aviso is None or
+                 not t.nombres):
+        sys.stderr.write("genesquinas: %s: ruta, titulo, nota, aviso and a punto are required\n"
+                         % nombre)
         bien = False
     return bien
 
@@ -134,6 +185,7 @@ def graba_tabla(t, c):
     c.cadena("ruta", t.ruta)
     c.cadena("titulo", t.titulo)
     c.cadena("nota", t.nota)
+    c.cadena("aviso", t.aviso)
     c.secuencia("puntos", len(t.nombres))
     for i, nombre in enumerate(t.nombres):
         x, y = z.arr_GetPunto2D(t.puntos, i)
@@ -149,7 +201,6 @@ def campos_estado(e, c):
     """The fields, in one order for both directions."""
     e.version = c.uint32("version", e.version)
     e.corridas = c.uint32("corridas", e.corridas)
-    e.fecha_tabla = c.int32("fecha_tabla", e.fecha_tabla)
     e.crc_tabla = c.uint32("crc_tabla", e.crc_tabla)
     e.modulo = c.cadena("modulo", e.modulo)
 
@@ -162,10 +213,12 @@ def lee_estado(c):
     return e
 
 
-def existe(nombre):
-    """True when the file exists.  Only its date is asked for, so a missing
-    file is not reported, as a read of it would be."""
-    return z.timefich_fecha_de_fichero(nombre) > 0
+def lee_o_nada(leer):
+    """What leer gives, or None when it failed (reported)."""
+    try:
+        return leer()
+    except z.Error:
+        return None
 
 
 def lee_estado_anterior(txt):
@@ -174,17 +227,7 @@ def lee_estado_anterior(txt):
     field)."""
     if not existe(txt):
         return None
-    try:
-        return z.fistruct_nousar_lee_texto_editable(txt, lee_estado)
-    except z.Error:
-        return None
-
-
-def lee_o_nada(leer):
-    try:
-        return leer()
-    except z.Error:  # reported
-        return None
+    return lee_o_nada(lambda: z.fistruct_nousar_lee_texto_editable(txt, lee_estado))
 
 
 def callbacks_de_acuerdo(e):
@@ -247,17 +290,8 @@ def cabecera_de_fichero(h, nombre, que):
     z.ctxt_escr_string(" */", h)
 
 
-def crea_escritor(nombre):
-    try:
-        return z.ctxt_crea_en_fichero(nombre, False)
-    except z.Error:  # reported, with the system's reason
-        return None
-
-
-def escribe_cabecera(t, base, nombre):
-    h = crea_escritor(nombre)
-    if h is None:
-        return False
+def escribe_cabecera(h, t, base, nombre):
+    """The header, named nombre (esquinas.h), into h."""
     proyecto = z.utilgen_proyecto_de_path(t.ruta)  # "planos"
     guarda = mayusculas(base, "_H")
     macro_num = mayusculas(base, "_NUM")
@@ -282,17 +316,23 @@ def escribe_cabecera(t, base, nombre):
     z.ctxt_escr_fin_linea(h)
     exportable(h, proyecto, "const char %s_titulo[];", base)
     exportable(h, proyecto, "const char %s_nota[];", base)
+    exportable(h, proyecto, "const wchar_t %s_aviso[];", base)
     exportable(h, proyecto, "const char *%s_nombre(size_t i);", base)
     exportable(h, proyecto, "ArrPunto2D *%s_puntos(void);", base)
     exportable(h, proyecto, "double %s_escala(void);", base)
     z.ctxt_escr_string("#endif", h)
-    return z.ctxt_cierra(h)  # False if anything failed to reach the file
 
 
-def escribe_fuente(t, base, nombre):
-    h = crea_escritor(nombre)
-    if h is None:
-        return False
+def literal_ancho_de_utf8(texto):
+    """The wide literal of the UTF-8 text: converted to UTF-16 as UTF-8 on
+    every system (not in the ANSI code page that narrow text is in on
+    Windows), then quoted as wide text, so Linux and Windows write the same
+    literal."""
+    return z.utilagco_dame_cadena_u_entrecomillada_de_ancho(z.utunicode_UTF8_a_UNICODE(texto))
+
+
+def escribe_fuente(h, t, base, nombre):
+    """The source, named nombre (esquinas.c), into h."""
     macro_num = mayusculas(base, "_NUM")
 
     cabecera_de_fichero(h, nombre, "written by genesquinas from its table; do not edit.")
@@ -322,6 +362,12 @@ def escribe_fuente(t, base, nombre):
     z.ctxt_escr_string_sin_salto_de_linea(texto, h)
     z.ctxt_escr_string(";", h)
 
+    z.ctxt_escr_string_sin_salto_de_linea("const wchar_t ", h)
+    z.ctxt_escr_string_sin_salto_de_linea(base, h)
+    z.ctxt_escr_string_sin_salto_de_linea("_aviso[] = ", h)
+    z.ctxt_escr_string_sin_salto_de_linea(literal_ancho_de_utf8(t.aviso), h)
+    z.ctxt_escr_string(";", h)
+
     z.ctxt_escr_string("static const char *const nombres[] = {", h)
     for nombre_punto in t.nombres:
         z.ctxt_escr_string_sin_salto_de_linea(literal_partido(nombre_punto, "    "), h)
@@ -334,19 +380,20 @@ def escribe_fuente(t, base, nombre):
 
     z.utilgen_escribe_separacion_funciones(h)
     z.apt2dgen_escribe_definicion_c(h, z.nousar_formatea("%s_puntos", base), False, t.puntos)
-    return z.ctxt_cierra(h)
 
 
-def escribe_propio(base, nombre):
+def escribe_propio(base, nombre, titulo):
     """The hand-written part, written only when it does not exist yet: the
     implement marker stands alone on a line of the comment above each
-    definition that a person is to write."""
+    definition that a person is to write.  nombre is the file's path,
+    titulo its name alone (esquinas_propio.c)."""
     if existe(nombre):
         return True
-    h = crea_escritor(nombre)
-    if h is None:
+    try:
+        h = z.ctxt_crea_en_fichero(nombre, False)
+    except z.Error:  # reported, with the system's reason
         return False
-    cabecera_de_fichero(h, nombre, "the module's hand-written part (genesquinas writes it once).")
+    cabecera_de_fichero(h, titulo, "the module's hand-written part (genesquinas writes it once).")
     z.utilgen_escribe_include_con_ext(h, base, "h")
     z.ctxt_escr_fin_linea(h)
     z.ctxt_escr_string("/*", h)
@@ -358,75 +405,101 @@ def escribe_propio(base, nombre):
 
 
 def por_implementar(nombre):
-    """How many lines of the file are the implement marker alone."""
+    """How many lines of the file are the implement marker alone.  The file
+    is read through the file sibling, which takes the composed name as the
+    Windows path it is."""
+    texto = lee_fichero(nombre)
+    if texto is None:
+        return 0  # reported
+    return sum(1 for linea in texto.split("\n") if z.utilgen_es_texto_implementar_tarsemo(linea))
+
+
+def en_memoria(escribe, t, base, titulo):
+    """What escribe(h, t, base, titulo) writes, as a str; None when the
+    memory writer failed (reported)."""
     try:
-        with open(nombre, "rb") as f:
-            lineas = f.readlines()
-    except OSError:
-        return 0
-    # Each line up to its first CR or LF.
-    return sum(1 for linea in lineas
-               if z.utilgen_es_texto_implementar_tarsemo(linea.split(b"\n")[0].split(b"\r")[0]))
+        h = z.ctxt_crea_en_memoria(False)
+    except z.Error:
+        return None
+    escribe(h, t, base, titulo)
+    texto = z.ctxt_texto_memoria(h) if z.ctxt_sin_error(h) else None
+    return texto if z.ctxt_cierra(h) else None
 
 
-def con_su_fecha(nombre, fecha_tabla, n):
-    """The n-th file that a run writes is dated
-    fechagen_fecha_de_fichero_generado(table's date, n)."""
-    return z.timefich_fecha_de_fichero(nombre) == z.fechagen_fecha_de_fichero_generado(
-        fecha_tabla, n)
-
-
-def pon_fecha(nombre, fecha_tabla, n):
-    global informes
-    if not z.timefich_pon_fecha_de_fichero(nombre,
-                                           z.fechagen_fecha_de_fichero_generado(fecha_tabla, n)):
-        sys.stderr.write("genesquinas: cannot date %s\n" % nombre)
-        informes += 1
+def escribe_si_cambia(nombre, texto, forzar):
+    """The guide's convention for dates: a generated file is written only
+    when its bytes change, or when the state says the last run was of
+    another version or table (forzar); an unchanged file keeps the date it
+    has.  (bien, escrito): escrito when the file was written, bien False
+    when that failed."""
+    if not forzar and existe(nombre):
+        if lee_fichero(nombre) == texto:
+            return True, False
+    try:
+        h = z.ctxt_crea_en_fichero(nombre, False)
+    except z.Error:  # reported, with the system's reason
+        return False, False
+    z.ctxt_escr_string_sin_salto_de_linea(texto, h)
+    return z.ctxt_cierra(h), True  # False if anything failed to reach the file
 
 
 # ---- the run --------------------------------------------------------------------
 
 def main(argv):
-    if len(argv) != 2:
-        sys.stderr.write("usage: genesquinas TABLE\n")
+    if len(argv) not in (2, 3):
+        sys.stderr.write("usage: genesquinas TABLE [FOLDER]\n")
         return 2
     z.instala_manejador(informe)
-    contexto = "Tabla %s" % argv[1]
+    tabla = con_barras_inversas(argv[1])
+    carpeta = con_barras_inversas(argv[2]) if len(argv) == 3 else ""
+    contexto = "Tabla %s" % tabla
     z.qbassert_dentroDeContexto(contexto)  # shown in every report of the run
     t = Tabla()
-    bien = lee_tabla(argv[1], t)
-    fecha_tabla = z.timefich_fecha_de_fichero(argv[1])
+    bien = lee_tabla(tabla, t)
     base = z.cdir_nombre_base_fichero(t.ruta if t.ruta is not None else "")  # "esquinas"
-    cabecera = z.cdir_makepath(None, None, base, "h")  # "esquinas.h"
-    fuente = z.cdir_makepath(None, None, base, "c")
-    propio = "%s_propio.c" % base
-    txt = "%s.estado.txt" % base
-    binario = "%s.estado" % base
+    # The files' own names, which their first lines show.
+    nombre_h = z.cdir_makepath(None, None, base, "h")  # "esquinas.h"
+    nombre_c = z.cdir_makepath(None, None, base, "c")
+    nombre_propio = "%s_propio.c" % base
+    nombre_estado = "%s.estado" % base
+    # Where they go: "out\esquinas.h" for the folder out, "esquinas.h" for
+    # none; the hand-written part beside the table.
+    cabecera = z.cdir_makepath(None, carpeta, base, "h")
+    fuente = z.cdir_makepath(None, carpeta, base, "c")
+    txt = z.cdir_makepath(None, carpeta, nombre_estado, "txt")  # "esquinas.estado.txt"
+    binario = z.cdir_makepath(None, carpeta, nombre_estado, None)  # "esquinas.estado"
+    propio = z.cdir_makepath(None, z.cdir_ruta_acceso_directorio_fichero(tabla), nombre_propio,
+                             None)
 
     anterior = lee_estado_anterior(txt) if bien else None
     crc = z.fistruct_nousar_calcula_crc32(t, graba_tabla)
-    if not bien:
-        pass  # the table is wrong: told above
-    elif (anterior is not None and anterior.version == VERSION_GENERADOR and
-          anterior.crc_tabla == crc and anterior.fecha_tabla == fecha_tabla and
-          con_su_fecha(cabecera, fecha_tabla, 1) and con_su_fecha(fuente, fecha_tabla, 2)):
-        print("genesquinas: %s and %s up to date (run %d)" % (cabecera, fuente,
-                                                               anterior.corridas))
-    else:
+    # A state of another version or table, or none: every file anew.
+    forzar = anterior is None or anterior.version != VERSION_GENERADOR or \
+        anterior.crc_tabla != crc
+    escrito_h = escrito_c = False
+    if bien:
+        texto_h = en_memoria(escribe_cabecera, t, base, nombre_h)
+        texto_c = en_memoria(escribe_fuente, t, base, nombre_c)
+        bien = texto_h is not None and texto_c is not None
+        if bien:
+            bien, escrito_h = escribe_si_cambia(cabecera, texto_h, forzar)
+        if bien:
+            bien, escrito_c = escribe_si_cambia(fuente, texto_c, forzar)
+        bien = bien and escribe_propio(base, propio, nombre_propio)
+    if bien and (forzar or escrito_h or escrito_c):
         nuevo = Estado()
         nuevo.version = VERSION_GENERADOR
         nuevo.corridas = anterior.corridas + 1 if anterior is not None else 1
-        nuevo.fecha_tabla = fecha_tabla
         nuevo.crc_tabla = crc
         nuevo.modulo = base
-        bien = (escribe_cabecera(t, base, cabecera) and escribe_fuente(t, base, fuente) and
-                escribe_propio(base, propio) and callbacks_de_acuerdo(nuevo) and
-                guarda_estado(nuevo, txt, binario))
+        bien = callbacks_de_acuerdo(nuevo) and guarda_estado(nuevo, txt, binario)
         if bien:
-            pon_fecha(cabecera, fecha_tabla, 1)
-            pon_fecha(fuente, fecha_tabla, 2)
-            print("genesquinas: %s and %s written (run %d)" % (cabecera, fuente,
-                                                                nuevo.corridas))
+            print("genesquinas: %s%s%s written (run %d)" %
+                  (cabecera if escrito_h else "", " and " if escrito_h and escrito_c else "",
+                   fuente if escrito_c else "", nuevo.corridas))
+    elif bien:
+        print("genesquinas: %s and %s up to date (run %d)" % (cabecera, fuente,
+                                                               anterior.corridas))
     pendientes = por_implementar(propio) if bien else 0
     if pendientes > 0:
         print("genesquinas: %s: %d definition(s) still marked %s" %
@@ -435,8 +508,7 @@ def main(argv):
     z.arr_DestruyePunto2D(t.puntos)
     z.qbassert_fueraDeContexto(contexto)
     # Everything the run was given is released.
-    v = z.vivos()
-    if v.cadenas or v.listas or v.fichmems or v.contextos:
+    if any(z.vivos()):
         sys.stderr.write("genesquinas: something was not released\n")
         bien = False
     sys.stdout.flush()

@@ -105,3 +105,15 @@ def test_ficheros_de_quibio(tmp_path, informes):
         z.f_lc_fopen_u(str(tmp_path / "falta.txt"), "rb", "prueba", 9)
     assert informes[-1][1:] == ("prueba", 9)
     assert z.utunicode_ANSI_a_UNICODE("ñ\udcff") == "ñ\ufffd"
+
+
+def test_literal_ancho_de_utf8():
+    # UTF-8 read as UTF-8 (bytes as they are, or a str in the narrow
+    # encoding), then quoted as wide text: the guide's warning literal.
+    for texto in ("Deténgase 🚧", "Deténgase 🚧".encode("utf-8")):
+        ancho = z.utunicode_UTF8_a_UNICODE(texto)
+        assert ancho == "Deténgase 🚧"
+        literal = z.utilagco_dame_cadena_u_entrecomillada_de_ancho(ancho)
+        assert literal.startswith('L"Det') and literal.endswith('"')
+        assert literal == z.utilagco_dame_cadena_u_entrecomillada("Deténgase 🚧")
+    assert z.utunicode_UTF8_a_UNICODE(b"a\xffb") == "a\ufffdb"

@@ -157,6 +157,7 @@ _FIRMAS = {
     # ---- verbix: quoting primitives
     "utilagco_dame_cadena_entrecomillada": ("verbix", P, [S]),
     "utilagco_dame_cadena_u_entrecomillada": ("verbix", P, [S]),
+    "utilagco_dame_cadena_u_entrecomillada_de_ancho": ("verbix", P, [W]),
     # ---- quibio: memory files and open files
     "fichmem_crea": ("quibio", P, []),
     "fichmem_crea_de_bytes": ("quibio", P, [c_char_p, U32]),
@@ -177,6 +178,7 @@ _FIRMAS = {
     "lc_hay_error": ("quibio", L, [P]),
     # ---- wideox: narrow text to wide
     "utunicode_ANSI_a_UNICODE": ("wideox", P, [S]),
+    "utunicode_UTF8_a_UNICODE": ("wideox", P, [S]),
     # ---- fundix: fields, state and socket frames
     "quibsave_registra_bin": ("fundix", P, [P]),
     "quibsave_registra_texto_editable": ("fundix", P, [P]),

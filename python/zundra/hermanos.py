@@ -14,7 +14,7 @@ import ctypes
 import threading
 
 from . import _c
-from ._tipos import a_estrecho, de_logico
+from ._tipos import a_ancho, a_estrecho, de_logico
 from .informes import llama
 
 E = a_estrecho
@@ -173,6 +173,12 @@ def utilagco_dame_cadena_u_entrecomillada(texto):
     return _cadena("utilagco_dame_cadena_u_entrecomillada", E(texto))
 
 
+def utilagco_dame_cadena_u_entrecomillada_de_ancho(texto):
+    """The wide C string literal L"..." of the wide texto (passed as UTF-16,
+    no code page involved)."""
+    return _cadena("utilagco_dame_cadena_u_entrecomillada_de_ancho", a_ancho(texto))
+
+
 # ---- wideox: narrow text read as wide --------------------------------------------
 
 def utunicode_ANSI_a_UNICODE(texto):
@@ -180,6 +186,17 @@ def utunicode_ANSI_a_UNICODE(texto):
     code page on Windows; UTF-8 elsewhere, each ill-formed sequence one
     U+FFFD), as str; None for None."""
     return _c.toma_cadena_u(_c.utunicode_ANSI_a_UNICODE(E(texto)))
+
+
+def utunicode_UTF8_a_UNICODE(texto):
+    """The bytes of texto (bytes as they are; a str in the narrow encoding,
+    as C holds it) read as UTF-8 into wide text, on every system (each
+    ill-formed sequence one U+FFFD); str, None for None.  Raises Error when
+    the library reports and gives NULL (no memory, a text too long)."""
+    if texto is None:
+        return None
+    return _c.toma_cadena_u(llama("utunicode_UTF8_a_UNICODE", _c.utunicode_UTF8_a_UNICODE,
+                                  E(texto)))
 
 
 # ---- live counts ---------------------------------------------------------------

@@ -9,13 +9,14 @@ set -euo pipefail
 # The Windows builds (32-bit and 64-bit) compile with clang and link with
 # lld (which fills the delay-import directory), using the mingw-w64 gcc's
 # headers, runtime and libstdc++; llvm brings llvm-dlltool and
-# llvm-readobj.  wine32 runs the 32-bit programs, wine64 the 64-bit ones
+# llvm-readobj.  groff and col (bsdextrautils) render zreg's manual page
+# as text.  wine32 runs the 32-bit programs, wine64 the 64-bit ones
 # (and, in a 64-bit prefix, the 32-bit ones through WoW64).  python3 and
 # pytest test the Python package.
 packages=(cmake ninja-build g++ gcc make clang lld llvm libclang-rt-14-dev libgtest-dev
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
           g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-          wine wine32:i386 wine64 pkg-config python3 python3-pytest)
+          wine wine32:i386 wine64 pkg-config groff-base bsdextrautils python3 python3-pytest)
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libbenchmark-dev zlib1g-dev libdeflate-dev libcereal-dev python3
             python3-matplotlib)

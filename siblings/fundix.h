@@ -101,6 +101,19 @@
  * and the stream is then out of step (on Windows a socket whose limit ran
  * out is in an undefined state): the caller should close it.
  *
+ * Those limits bound each wait, not a frame: a peer that sends a byte
+ * just within the limit, again and again, holds the receiver as long as
+ * it likes.  A whole frame is bounded by fichsock_fija_plazo_de_trama: a
+ * limit in milliseconds, set for the calling thread, on receiving each
+ * frame from the arrival of its first byte to its last (waiting for a
+ * frame to begin is left to SO_RCVTIMEO, so a reader may wait for its
+ * next request as long as it likes).  While it runs, each receive waits
+ * first for a byte within what is left of it (and within SO_RCVTIMEO,
+ * which keeps its meaning); when it runs out the read gives NULL with one
+ * report,
+ *   fundix: plazo de la trama agotado (<ms> ms, fichsock_fija_plazo_de_trama): no se recibe el fichero de memoria
+ * and the stream is out of step.  Sends are bounded by SO_SNDTIMEO only.
+ *
  * Live counts (quibsave_num_contextos_vivos) let tests prove that nothing
  * was left alive.
  */
@@ -130,7 +143,18 @@ QB_API quibsave *quibsave_registra_bin(lc_fichero *fichero);
 
 /* A context over an open file, in the editable-text encoding.  A reading
  * context reads the whole file here (and quibsave_libera tells the file
- * what its callback left unused, lc_nousar_quedan_sin_leer). */
+ * what its callback left unused, lc_nousar_quedan_sin_leer): one buffer of
+ * the size the file has left (lc_bytes_restantes, the size at opening) and
+ * one byte, to see that it ends there.  A file that goes on past that size
+ * (one that grew since it was opened, or a source that never ends, such as
+ * /proc/self/pagemap, whose size is 0) is read no further than that byte
+ * (the file's own buffer takes in at most one block of 64 KiB past the
+ * size) and refused with one report,
+ *   fundix: el fichero de texto editable no termina donde dice su tamanyo: se esperaban <n> bytes y hay mas; no se lee
+ * the context in error and the file marked failed; memory stays within
+ * the size and two blocks.  A file that ends before its size (cut while it
+ * is read) is read as the bytes that are there: a record cut short is then
+ * reported by the field call that finds its field missing. */
 QB_API quibsave *quibsave_registra_texto_editable(lc_fichero *fichero);
 
 /* Ends a file context: a writing context writes its encoding to the file
@@ -138,9 +162,14 @@ QB_API quibsave *quibsave_registra_texto_editable(lc_fichero *fichero);
  * the file failed so that closing it keeps the old file).  A reading
  * context leaves what its callback did not consume for the file's closing
  * at the end to report (the plain closing does not look), or, after an
- * error, drops the rest of the file and marks it failed.  Releases the
- * context and sets *contexto to NULL.  1 when the record moved without
- * error. */
+ * error, drops the rest of the file (no further than the size the file had
+ * at opening, lc_bytes_restantes, so that a source that never ends is not
+ * drained; the file's own buffer takes in at most one block of 64 KiB past
+ * it) and marks it failed.  A
+ * write the file refuses (a full disk) gives 0 with no report here: the
+ * file's closing reports it, once, with the file's name and the reason
+ * (quibio.h).  Releases the context and sets *contexto to NULL.  1 when
+ * the record moved without error. */
 QB_API qb_logico quibsave_libera(quibsave **contexto);
 
 /* A reading context over the caller's memory file (which stays the
@@ -232,6 +261,91 @@ QB_API void quibsave_fin_secuencia(quibsave *c);
 QB_API void quibsave_array_double(quibsave *c, const char *nombre, double **valores, uint32_t *num);
 QB_API void quibsave_array_int32(quibsave *c, const char *nombre, int32_t **valores, uint32_t *num);
 
+/* ---- walking a record without its calls ---------------------------------- */
+
+/* The kind of a field given to a visitor: the binary encoding's kind byte
+ * (docs/formatos.md), or QUIBSAVE_SIN_TIPO for a field of editable text,
+ * whose kind only the call that reads it gives ("5" fits nine kinds). */
+#define QUIBSAVE_SIN_TIPO 0
+#define QUIBSAVE_INT8 1
+#define QUIBSAVE_INT16 2
+#define QUIBSAVE_INT32 3
+#define QUIBSAVE_INT64 4
+#define QUIBSAVE_UINT8 5
+#define QUIBSAVE_UINT16 6
+#define QUIBSAVE_UINT32 7
+#define QUIBSAVE_UINT64 8
+#define QUIBSAVE_LOGICO 9
+#define QUIBSAVE_DOUBLE 10
+#define QUIBSAVE_CADENA 11
+#define QUIBSAVE_CADENA_U 12
+#define QUIBSAVE_BYTES 13
+#define QUIBSAVE_SECUENCIA 14
+#define QUIBSAVE_FIN_SECUENCIA 15
+#define QUIBSAVE_ARRAY_DOUBLE 16
+#define QUIBSAVE_ARRAY_INT32 17
+
+/* One field as a visitor sees it; valid only during the visitor's call.
+ * The same layout on every target (16 bytes, two pointers, 8 bytes).
+ *   tipo         the kind (above); a sequence gives QUIBSAVE_SECUENCIA
+ *                when it opens and QUIBSAVE_FIN_SECUENCIA when it closes
+ *   profundidad  sequences that the walk opened around the field (an
+ *                end: its sequence's)
+ *   posicion     where the field is: the byte offset of its kind byte
+ *                from the record's first byte (binary), or its line
+ *                (editable text, from 1)
+ *   num          strings: their units (NULL string: 0); blocks: bytes;
+ *                arrays: elements; a sequence (both events): its count;
+ *                a text field of no kind: the bytes of its value's text
+ *   nombre       the name, NUL-terminated; an end gives its sequence's
+ *   datos        strings: the string (char *, or qb_wchar * for
+ *                QUIBSAVE_CADENA_U), NULL for a NULL string; blocks: the
+ *                bytes; arrays: the elements (double *, int32_t *); a text
+ *                field of no kind: its value's text as written, without
+ *                the blanks around it, NUL-terminated; NULL otherwise
+ *   bits         fixed-size values widened to 64 bits: a signed integer
+ *                or a boolean sign-extended, an unsigned one
+ *                zero-extended, a double's IEEE 754 bits (its NaN payload
+ *                kept); 0 otherwise */
+typedef struct quibsave_campo {
+  uint32_t tipo;
+  uint32_t profundidad;
+  uint32_t posicion;
+  uint32_t num;
+  const char *nombre;
+  const void *datos;
+  uint64_t bits;
+} quibsave_campo;
+
+/* Called for each field; returns 1 to go on, 0 to stop the walk. */
+typedef qb_logico (*quibsave_visitante)(const quibsave_campo *campo, void *extra);
+
+/* Walks the fields left in a reading context, from where it stands to the
+ * end of its record (or to the end of a sequence that was open before the
+ * walk began, which is left for the caller's quibsave_fin_secuencia),
+ * giving each to visitante with extra.  No calls of the record are needed:
+ *  - binary: each field is read by the field function of the kind and
+ *    name that it carries, so every check and every report is the
+ *    reader's own; a field of an unknown kind, with an invalid name, or
+ *    cut by the end of the fields, an end of a sequence with none open,
+ *    and a sequence that ends after fewer fields than its count (each
+ *    element holds at least one) are reported at their byte;
+ *  - editable text: a line "name = N {" is a sequence, read by
+ *    quibsave_secuencia, "}" its end, and any other field is given with
+ *    QUIBSAVE_SIN_TIPO and the text of its value, which must be a value of
+ *    at least one kind (an integer of 64 bits signed or not, cierto,
+ *    falso, a double, a string, a wide string, nulo, a block, or a list
+ *    whose elements are all doubles or all 32-bit integers); anything else
+ *    is reported at its line, as are an invalid name, a line that is no
+ *    field, and the sequence ends above.
+ * A sequence of count 0 must end at once (the reader's own check).  When
+ * the visitor stops the walk, the context is put in error state without a
+ * report.  After an error (reported once, as any reading error) the
+ * context is in error state; the sequences the walk opened are closed
+ * either way.  1 when the walk reached its end with no error; 0 for a
+ * NULL context or visitor, or a writing context (reported). */
+QB_API qb_logico quibsave_recorre(quibsave *contexto, quibsave_visitante visitante, void *extra);
+
 /* ---- sockets ------------------------------------------------------------ */
 
 /* sock is a 32-bit value in every build, 64-bit Windows included, where a
@@ -255,20 +369,28 @@ QB_API qb_logico fichsock_graba_a_socket(const fichmem *fm, uint32_t sock);
  * for a closed, reset or bad stream (wrong magic, bad checksum, a length
  * over FICHSOCK_MAX_LONGITUD, a frame cut short); NULL is not reported,
  * as a peer that closes is ordinary.  Running out of memory while
- * receiving, or the caller's receive limit running out (see above), is
- * reported, and NULL comes back.
+ * receiving, or the caller's receive limit or the thread's bound on the
+ * frame running out (see above), is reported, and NULL comes back.
  *
  * Memory grows only as bytes arrive, whatever length the header
  * announces: the content goes straight into the memory file's storage,
  * which, each time the bytes received fill it, grows to
- *     received + max(1 MiB, received / 8)   (never past the length),
+ *     received + max(4 KiB, received / 2)   (never past the length),
  * so the storage reserved is never more than that ahead of the bytes
- * received.  Growing in proportion keeps the copying linear: the growths
- * of a frame of n bytes ask for less than 10n bytes in all (38 growths for
- * 256 MiB); a realloc may keep the old storage beside the new while it
- * copies.  After a bad frame the stream is out of step: the caller
+ * received: a peer that announces 256 MiB and sends 13 bytes holds 4 KiB.
+ * Growing in proportion keeps the copying linear: the growths of a frame
+ * of n bytes ask for less than 4n + 8 KiB in all (28 growths for 256 MiB),
+ * and those of a frame cut short after n bytes for less than 4.5n + 8 KiB;
+ * a realloc may keep the old storage beside the new while it copies.  After a bad frame the stream is out of step: the caller
  * should close it. */
 QB_API fichmem *fichsock_lee_fichmem_de_socket(uint32_t sock);
+
+/* Sets the calling thread's bound on receiving a whole frame (see "Time
+ * limits" above), in milliseconds, for every later
+ * fichsock_lee_fichmem_de_socket on this thread (and so
+ * fistruct_nousar_lee_de_socket); 0, the default, for none.  Gives back
+ * the bound it replaces, so that a caller can put it back. */
+QB_API uint32_t fichsock_fija_plazo_de_trama(uint32_t ms);
 
 QB_END_DECLS
 

@@ -1,6 +1,7 @@
 // contexto.cpp - registration contexts: making them over files and memory
 // files, checking a binary record as it is loaded, committing what a
 // writing context built, the closings, the error state and live counts.
+#include <algorithm>
 #include <atomic>
 #include <cinttypes>
 #include <cstdarg>
@@ -80,47 +81,37 @@ bool cierre_correcto(quibsave *c) {
   return !c->error;
 }
 
-// Reads the rest of a file into memory: one buffer of the size the file
-// has left (and a byte, to see the end), grown only if the file grew.
-// nullptr after a read error, or with *pedido the size asked when memory
-// ran out.
-uint8_t *lee_todo(lc_fichero *f, size_t *n, size_t *pedido) {
+// How reading the rest of a file ended.
+enum class Carga {
+  hecha,        // all of it, in *datos
+  mayor,        // more than a record may hold
+  sin_memoria,  // the buffer could not be had (*pedido bytes)
+  no_termina,   // it goes on past the size it had at opening
+  fallo,        // a read error
+};
+
+// Reads the rest of a file into memory: one buffer of the size it has left
+// (the size at opening) and one byte, to see that it ends there.  A file
+// that fills that byte too is not read further: it grew, or it never ends
+// (/proc/self/pagemap), and doubling after it would read without end.
+Carga lee_todo(lc_fichero *f, uint8_t **datos, size_t *n, size_t *pedido) {
+  *datos = nullptr;
   uint64_t quedan = lc_bytes_restantes(f);
-  *pedido = 0;
-  if (quedan >= kMaxRegistro) {
-    *pedido = SIZE_MAX;  // more than a record may hold
-    return nullptr;
-  }
+  if (quedan >= kMaxRegistro) return Carga::mayor;
   size_t cap = static_cast<size_t>(quedan) + 1;
-  size_t len = 0;
   uint8_t *d = static_cast<uint8_t *>(std::malloc(cap));
   if (d == nullptr) {
     *pedido = cap;
-    return nullptr;
+    return Carga::sin_memoria;
   }
-  for (;;) {
-    if (len == cap) {
-      uint8_t *nd =
-          cap > kMaxRegistro / 2 ? nullptr : static_cast<uint8_t *>(std::realloc(d, cap * 2));
-      if (nd == nullptr) {
-        std::free(d);
-        *pedido = cap > kMaxRegistro / 2 ? kMaxRegistro : cap * 2;
-        return nullptr;
-      }
-      d = nd;
-      cap *= 2;
-    }
-    uint32_t pide = static_cast<uint32_t>(cap - len);
-    uint32_t leidos = lc_fread(f, d + len, pide);
-    len += leidos;
-    if (leidos < pide) break;
-  }
-  if (lc_hay_error(f)) {
+  size_t len = lc_fread(f, d, static_cast<uint32_t>(cap));
+  if (lc_hay_error(f) || len == cap) {
     std::free(d);
-    return nullptr;
+    return len == cap ? Carga::no_termina : Carga::fallo;
   }
+  *datos = d;
   *n = len;
-  return d;
+  return Carga::hecha;
 }
 
 // Magic, version and the reserved bytes of a binary header.
@@ -147,10 +138,18 @@ bool cabecera_valida(quibsave *c, const uint8_t *cab) {
 
 // Reads and drops what is left of a file whose record was bad: the error
 // is reported once, and the closing at the end does not report the same
-// file again for the bytes that were not read.
+// file again for the bytes that were not read.  No further than the size
+// it had at opening (and what the file took in with it): a source that
+// never ends is not drained (the file is marked failed, so its closing
+// does not look).
 void descarta_resto(lc_fichero *f) {
   uint8_t basura[16384];
-  while (lc_fread(f, basura, sizeof basura) == sizeof basura) {
+  uint64_t tope = lc_bytes_restantes(f);
+  while (tope > 0) {
+    uint32_t pide = static_cast<uint32_t>(std::min<uint64_t>(tope, sizeof basura));
+    uint32_t n = lc_fread(f, basura, pide);
+    tope -= n;
+    if (n < pide) break;
   }
 }
 
@@ -401,24 +400,33 @@ quibsave *quibsave_registra_texto_editable(lc_fichero *fichero) {
   if (c == nullptr) return nullptr;
   if (c->lectura) {
     size_t n = 0, pedido = 0;
-    c->propio = lee_todo(fichero, &n, &pedido);
-    if (c->propio == nullptr && pedido == SIZE_MAX) {
-      falla(c, __LINE__,
-            "fundix: fichero de texto editable de %" PRIu64 " bytes, mayor que un registro",
-            lc_bytes_restantes(fichero));
-      lc_marca_fallo(fichero);
-      texto_prepara(c, nullptr, 0);
-    } else if (c->propio == nullptr && pedido > 0) {
-      falla(c, __LINE__, "fundix: sin memoria para leer el fichero de texto editable (%zu bytes)",
-            pedido);
-      lc_marca_fallo(fichero);  // reported once: the bytes left are not reported again
-      texto_prepara(c, nullptr, 0);
-    } else if (c->propio == nullptr) {
-      falla(c, __LINE__, "fundix: no se pudo leer el fichero de texto editable");
-      texto_prepara(c, nullptr, 0);
-    } else {
-      texto_prepara(c, c->propio, n);
+    uint64_t quedan = lc_bytes_restantes(fichero);
+    switch (lee_todo(fichero, &c->propio, &n, &pedido)) {
+      case Carga::hecha:
+        texto_prepara(c, c->propio, n);
+        return c;
+      case Carga::mayor:
+        falla(c, __LINE__,
+              "fundix: fichero de texto editable de %" PRIu64 " bytes, mayor que un registro",
+              quedan);
+        break;
+      case Carga::sin_memoria:
+        falla(c, __LINE__, "fundix: sin memoria para leer el fichero de texto editable (%zu bytes)",
+              pedido);
+        break;
+      case Carga::no_termina:
+        falla(c, __LINE__,
+              "fundix: el fichero de texto editable no termina donde dice su tamanyo: se "
+              "esperaban %" PRIu64 " bytes y hay mas; no se lee",
+              quedan);
+        break;
+      case Carga::fallo:
+        falla(c, __LINE__, "fundix: no se pudo leer el fichero de texto editable");
+        break;
     }
+    // Reported once: the bytes left are not reported again.
+    lc_marca_fallo(fichero);
+    texto_prepara(c, nullptr, 0);
   }
   return c;
 }
@@ -456,7 +464,9 @@ qb_logico quibsave_libera(quibsave **contexto) {
       if (c->codificacion == Codificacion::binaria) bin_termina(c, &entero);
       if (c->salida.longitud > 0 &&
           !lc_fwrite(c->fichero, c->salida.datos, static_cast<uint32_t>(c->salida.longitud))) {
-        falla(c, __LINE__, "fundix: no se pudo grabar el registro en el fichero");
+        // The file knows why and under what name: its closing reports
+        // the failed write once (or whoever marked it failed did).
+        c->error = true;
         ok = false;
       }
     }

@@ -11,43 +11,6 @@
 
 namespace fundix {
 
-namespace {
-
-// An integer of the text encoding: an optional '-', then decimal digits
-// (leading zeros allowed); its value must lie in T's range, so "-0" is 0
-// for every kind and "-1" is out of range for an unsigned one.
-template <typename T>
-bool lee_entero(Trozo v, T *r, const char **detalle) {
-  const char *p = reinterpret_cast<const char *>(v.p), *e = reinterpret_cast<const char *>(v.e);
-  bool negativo = p != e && *p == '-';
-  const char *cifras = negativo ? p + 1 : p;
-  if (cifras == e || *cifras < '0' || *cifras > '9') return false;
-  if constexpr (std::is_unsigned_v<T>) {
-    if (negativo) {
-      // Only a zero is in range.
-      const char *q = cifras;
-      while (q < e && *q == '0') ++q;
-      if (q == e) {
-        *r = 0;
-        return true;
-      }
-      while (q < e && *q >= '0' && *q <= '9') ++q;
-      if (q == e) *detalle = "fuera de rango";
-      return false;
-    }
-  }
-  auto res = std::from_chars(p, e, *r);
-  if (res.ec == std::errc::result_out_of_range) {
-    const char *q = cifras;
-    while (q < e && *q >= '0' && *q <= '9') ++q;
-    if (q == e) *detalle = "fuera de rango";
-    return false;
-  }
-  return res.ec == std::errc() && res.ptr == e;
-}
-
-}  // namespace
-
 template <>
 template <typename T>
 void Editable::entero(quibsave *c, Tipo t, const char *nombre, size_t nlen, T *valor) {

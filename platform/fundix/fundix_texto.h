@@ -4,6 +4,9 @@
 #ifndef FUNDIX_TEXTO_H
 #define FUNDIX_TEXTO_H
 
+#include <charconv>
+#include <type_traits>
+
 #include "fundix_interno.h"
 
 namespace fundix {
@@ -51,6 +54,39 @@ void texto_bytes(Buffer &b, const uint8_t *d, size_t n);
 // "nulo" is dealt with by the caller.
 template <typename U>
 U *lee_cadena(Trozo v, const char **error);
+// An integer of the text encoding: an optional '-', then decimal digits
+// (leading zeros allowed); its value must lie in T's range, so "-0" is 0
+// for every kind and "-1" is out of range for an unsigned one.
+template <typename T>
+inline bool lee_entero(Trozo v, T *r, const char **detalle) {
+  const char *p = reinterpret_cast<const char *>(v.p), *e = reinterpret_cast<const char *>(v.e);
+  bool negativo = p != e && *p == '-';
+  const char *cifras = negativo ? p + 1 : p;
+  if (cifras == e || *cifras < '0' || *cifras > '9') return false;
+  if constexpr (std::is_unsigned_v<T>) {
+    if (negativo) {
+      // Only a zero is in range.
+      const char *q = cifras;
+      while (q < e && *q == '0') ++q;
+      if (q == e) {
+        *r = 0;
+        return true;
+      }
+      while (q < e && *q >= '0' && *q <= '9') ++q;
+      if (q == e) *detalle = "fuera de rango";
+      return false;
+    }
+  }
+  auto res = std::from_chars(p, e, *r);
+  if (res.ec == std::errc::result_out_of_range) {
+    const char *q = cifras;
+    while (q < e && *q >= '0' && *q <= '9') ++q;
+    if (q == e) *detalle = "fuera de rango";
+    return false;
+  }
+  return res.ec == std::errc() && res.ptr == e;
+}
+
 // A block parsed from x"..." (malloc'ed; NULL when empty).
 bool lee_bytes(Trozo v, void **datos, uint32_t *longitud, const char **error);
 // Lists "[a, b, c]": whether v is one (and *vacia for "[]" with blanks),

@@ -2,12 +2,15 @@
 // "QBFM", the content's length and CRC-32 (32-bit little-endian each),
 // then the content.  Sending and receiving loop over partial transfers
 // and interrupted calls, and keep the time limits the caller set on the
-// socket; the receiver trusts no length over FICHSOCK_MAX_LONGITUD and
-// grows its memory only in step with the bytes that arrive.
+// socket; the receiver trusts no length over FICHSOCK_MAX_LONGITUD, grows
+// its memory only in step with the bytes that arrive, and keeps the bound
+// on a whole frame that the calling thread set.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cinttypes>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,10 +34,11 @@ constexpr uint8_t kMagiaTrama[4] = {'Q', 'B', 'F', 'M'};
 constexpr size_t kCabeceraTrama = 12;
 // The receiver's storage grows, when what arrived fills it, by
 // max(kTrozo, what it holds / kFraccion): never more than that ahead of
-// the bytes received, and in proportion to them, so that a large frame is
-// copied fewer than 10 times over as its storage grows.
-constexpr uint32_t kTrozo = uint32_t{1} << 20;
-constexpr uint32_t kFraccion = 8;
+// the bytes received, and in proportion to them, so that a peer that
+// sends a header and a few bytes holds a few KiB, and a large frame is
+// copied fewer than 3 times over as its storage grows.
+constexpr uint32_t kTrozo = uint32_t{4} << 10;
+constexpr uint32_t kFraccion = 2;
 // The most asked of one receive call.
 constexpr size_t kPieza = size_t{256} << 10;
 
@@ -43,10 +47,33 @@ enum class Fin {
   hecho,  // every byte moved
   fallo,  // the peer closed or reset, the call failed, or memory ran out
   plazo,  // the caller's time limit ran out with no byte moving
+  trama,  // the bound on the whole frame ran out
 };
 
 // What to do after a call that moved nothing.
-enum class Paso { otra_vez, fallo, plazo };
+enum class Paso { otra_vez, fallo, plazo, trama };
+
+using Reloj = std::chrono::steady_clock;
+
+// The calling thread's bound on a whole frame received, in milliseconds
+// (fichsock_fija_plazo_de_trama); 0 for none.
+thread_local uint32_t plazo_de_trama_ms = 0;
+
+// The bound on the frame being received: counted from the arrival of its
+// first byte, so that waiting for a peer that has not begun is left to
+// the caller's SO_RCVTIMEO.
+struct Trama {
+  uint32_t ms = plazo_de_trama_ms;  // 0: no bound
+  bool en_marcha = false;           // the first byte arrived
+  Reloj::time_point hasta{};        // when the bound runs out
+
+  // Bytes arrived: the first ones start the clock.
+  void llegan() {
+    if (ms == 0 || en_marcha) return;
+    en_marcha = true;
+    hasta = Reloj::now() + std::chrono::milliseconds(ms);
+  }
+};
 
 const char kPlazoRecepcion[] =
     "fundix: plazo de recepcion agotado (SO_RCVTIMEO): no se recibe el fichero de memoria";
@@ -140,6 +167,29 @@ long recibe_una(Socket s, uint8_t *d, size_t n) {
   return r == SOCKET_ERROR ? -1 : r;
 }
 
+// Waits at most ms milliseconds for s to have something to read: 1 when
+// it has, 0 when the time ran out, -1 when the wait failed.
+int espera_lectura(Socket s, int ms) {
+  timeval limite{static_cast<long>(ms / 1000), static_cast<long>(ms % 1000) * 1000};
+  fd_set fs;
+  FD_ZERO(&fs);
+  FD_SET(s, &fs);
+  int r = select(0, &fs, nullptr, nullptr, &limite);
+  return r > 0 ? 1 : r == 0 ? 0 : -1;
+}
+
+// Whether the receive that failed found nothing yet on a non-blocking
+// socket.
+bool aun_sin_datos() {
+  return WSAGetLastError() == WSAEWOULDBLOCK;
+}
+
+// The caller's receive limit in milliseconds, -1 for none.
+int plazo_recepcion_ms(Socket s) {
+  DWORD ms = plazo_ms(s, true);
+  return ms == 0 ? -1 : ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
+}
+
 #else
 using Socket = int;
 
@@ -161,7 +211,6 @@ int plazo_ms(Socket s, bool leer) {
 // Waits until a non-blocking socket can be read (leer) or written, for at
 // most the caller's limit on it, however many signals interrupt the wait.
 Paso espera(Socket s, bool leer) {
-  using Reloj = std::chrono::steady_clock;
   const int limite = plazo_ms(s, leer);
   const Reloj::time_point hasta = Reloj::now() + std::chrono::milliseconds(limite);
   pollfd p{s, static_cast<short>(leer ? POLLIN : POLLOUT), 0};
@@ -223,26 +272,86 @@ Fin envia(Socket s, const uint8_t *a, uint32_t na, const uint8_t *b, uint32_t nb
 long recibe_una(Socket s, uint8_t *d, size_t n) {
   return static_cast<long>(recv(s, d, n, 0));
 }
+
+// Waits at most ms milliseconds for s to have something to read: 1 when
+// it has, 0 when the time ran out or a signal came, -1 when the wait
+// failed.
+int espera_lectura(Socket s, int ms) {
+  pollfd p{s, POLLIN, 0};
+  int r = poll(&p, 1, ms);
+  if (r > 0) return 1;
+  return r == 0 || errno == EINTR ? 0 : -1;
+}
+
+bool aun_sin_datos() {
+  return errno == EAGAIN || errno == EWOULDBLOCK;
+}
+
+int plazo_recepcion_ms(Socket s) {
+  return plazo_ms(s, true);
+}
 #endif
 
-// Receives what is there of the next n bytes, at least one, waiting for
-// it: the count, or 0 with *fin saying why none came.
-size_t recibe_parte(Socket s, uint8_t *d, size_t n, Fin *fin) {
+// Waits for s to have something to read while a frame's bound runs: for
+// at most the caller's receive limit (the wait for one byte, as the option
+// means) and never past the frame's bound.
+Paso espera_en_trama(Socket s, const Trama &t) {
+  const int limite = plazo_recepcion_ms(s);
+  const Reloj::time_point desde = Reloj::now();
+  auto ms_hasta = [](Reloj::time_point fin) {
+    return std::chrono::ceil<std::chrono::milliseconds>(fin - Reloj::now()).count();
+  };
   for (;;) {
+    long long queda = ms_hasta(t.hasta);
+    if (queda <= 0) return Paso::trama;
+    if (limite >= 0) {
+      long long queda_limite = ms_hasta(desde + std::chrono::milliseconds(limite));
+      if (queda_limite <= 0) return Paso::plazo;
+      queda = std::min(queda, queda_limite);
+    }
+    int r = espera_lectura(s, static_cast<int>(std::min<long long>(queda, INT_MAX)));
+    if (r > 0) return Paso::otra_vez;
+    if (r < 0) return Paso::fallo;
+  }
+}
+
+Fin fin_de(Paso p) {
+  return p == Paso::plazo ? Fin::plazo : p == Paso::trama ? Fin::trama : Fin::fallo;
+}
+
+// Receives what is there of the next n bytes of the frame t, at least
+// one, waiting for it: the count, or 0 with *fin saying why none came.
+// Once the frame's bound runs, each receive waits first for a byte within
+// it, so that the receive itself does not wait.
+size_t recibe_parte(Socket s, uint8_t *d, size_t n, Trama &t, Fin *fin) {
+  for (;;) {
+    if (t.en_marcha) {
+      Paso p = espera_en_trama(s, t);
+      if (p != Paso::otra_vez) {
+        *fin = fin_de(p);
+        return 0;
+      }
+    }
     long r = recibe_una(s, d, n);
-    if (r > 0) return static_cast<size_t>(r);
+    if (r > 0) {
+      t.llegan();
+      return static_cast<size_t>(r);
+    }
+    // With the bound running, a non-blocking socket that has nothing yet
+    // is waited on as above.
+    if (r < 0 && t.en_marcha && aun_sin_datos()) continue;
     Paso p = r == 0 ? Paso::fallo : tras_error(s, true);
     if (p == Paso::otra_vez) continue;
-    *fin = p == Paso::plazo ? Fin::plazo : Fin::fallo;
+    *fin = fin_de(p);
     return 0;
   }
 }
 
-// Receives exactly n bytes.
-Fin recibe_todo(Socket s, uint8_t *d, size_t n) {
+// Receives exactly n bytes of the frame t.
+Fin recibe_todo(Socket s, uint8_t *d, size_t n, Trama &t) {
   Fin fin = Fin::hecho;
   while (n > 0) {
-    size_t r = recibe_parte(s, d, n, &fin);
+    size_t r = recibe_parte(s, d, n, t, &fin);
     if (r == 0) return fin;
     d += r;
     n -= r;
@@ -255,6 +364,20 @@ Fin recibe_todo(Socket s, uint8_t *d, size_t n) {
 uint32_t crece_hasta(uint32_t recibidos, uint32_t n) {
   uint64_t paso = std::max(kTrozo, recibidos / kFraccion);
   return static_cast<uint32_t>(std::min<uint64_t>(n, recibidos + paso));
+}
+
+// Reports a receive that ended on a time limit.
+void informa_plazo(Fin fin, const Trama &t) {
+  if (fin == Fin::plazo) {
+    zundra_comprueba::informa(kPlazoRecepcion, kUbicacion, __LINE__);
+  } else if (fin == Fin::trama) {
+    char texto[160];
+    std::snprintf(texto, sizeof texto,
+                  "fundix: plazo de la trama agotado (%" PRIu32
+                  " ms, fichsock_fija_plazo_de_trama): no se recibe el fichero de memoria",
+                  t.ms);
+    zundra_comprueba::informa(texto, kUbicacion, __LINE__);
+  }
 }
 
 }  // namespace
@@ -295,13 +418,20 @@ qb_logico fichsock_graba_a_socket(const fichmem *fm, uint32_t sock) {
   return fin == Fin::hecho ? CIERTO : FALSO;
 }
 
+uint32_t fichsock_fija_plazo_de_trama(uint32_t ms) {
+  uint32_t antes = plazo_de_trama_ms;
+  plazo_de_trama_ms = ms;
+  return antes;
+}
+
 fichmem *fichsock_lee_fichmem_de_socket(uint32_t sock) {
   if (!winsock_listo()) return nullptr;
   Socket s = static_cast<Socket>(sock);
+  Trama trama;
   uint8_t cab[kCabeceraTrama];
-  Fin fin = recibe_todo(s, cab, sizeof cab);
+  Fin fin = recibe_todo(s, cab, sizeof cab, trama);
   if (fin != Fin::hecho) {
-    if (fin == Fin::plazo) zundra_comprueba::informa(kPlazoRecepcion, kUbicacion, __LINE__);
+    informa_plazo(fin, trama);
     return nullptr;
   }
   if (std::memcmp(cab, kMagiaTrama, 4) != 0) return nullptr;
@@ -331,11 +461,11 @@ fichmem *fichsock_lee_fichmem_de_socket(uint32_t sock) {
     }
     // Pieces of at most kPieza, checksummed while they are in the cache.
     size_t pide = cap - recibidos < kPieza ? cap - recibidos : kPieza;
-    size_t r = recibe_parte(s, d + recibidos, pide, &fin);
+    size_t r = recibe_parte(s, d + recibidos, pide, trama, &fin);
     crc = zundra_crc32::calcula(crc, d + recibidos, r);
     recibidos += static_cast<uint32_t>(r);
   }
-  if (fin == Fin::plazo) zundra_comprueba::informa(kPlazoRecepcion, kUbicacion, __LINE__);
+  informa_plazo(fin, trama);
   // The memory file keeps the CRC found, so that its reader need not fold
   // the bytes again.
   if (fin != Fin::hecho || crc != esperado || !fichmem_nousar_fija_longitud_crc32(fm, n, crc)) {

@@ -12,6 +12,7 @@
 // must leave the new record whole and report nothing.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -97,11 +98,12 @@ const Forma kFormas[] = {
      fistruct_nousar_lee_texto_editable},
 };
 
-bool algun_informe_nombra(const CapturaInformes &informes, const std::string &nombre) {
-  for (const Informe &i : informes.informes()) {
-    if (i.expresion.find(nombre) != std::string::npos) return true;
-  }
-  return false;
+// Whether the reports are the one report of a failed write: naming the
+// file, with the step that failed and its reason.
+bool un_informe_con_nombre_y_motivo(const CapturaInformes &informes, const std::string &nombre) {
+  const std::vector<std::string> vistos = informes.expresiones();
+  return vistos.size() == 1 && vistos[0].find("\"" + nombre + "\"") != std::string::npos &&
+         vistos[0].find("(fallo provocado)") != std::string::npos;
 }
 
 // The bytes of the frame that carries fm over a socket.
@@ -117,7 +119,9 @@ std::string trama_de(const fichmem *fm) {
 }
 
 // A small record goes to the system in one write when the file is
-// closed; one with a 200 KiB block is handed over in a write of its own.
+// closed; one with a 200 KiB block is handed over in a write of its own,
+// which fails while the record is being written: either way the failure
+// is reported once, naming the file and the reason.
 TEST(Fallos, CadaPasoDeUnaGrabacionFallaEnSuTurno) {
   const char *const kPasos[] = {"write", "flush", "rename"};
   for (size_t bloque : {size_t{16}, size_t{200 * 1024}}) {
@@ -166,8 +170,9 @@ TEST(Fallos, CadaPasoDeUnaGrabacionFallaEnSuTurno) {
                 } else {
                   EXPECT_FALSE(fs::exists(nombre));
                 }
-                EXPECT_TRUE(algun_informe_nombra(informes, nombre))
-                    << "the failure was not reported with the file's name";
+                EXPECT_TRUE(un_informe_con_nombre_y_motivo(informes, nombre))
+                    << "not one report with the file's name and the reason: "
+                    << ::testing::PrintToString(informes.expresiones());
               }
             }
             EXPECT_EQ(existe || completo
@@ -582,6 +587,101 @@ TEST(Fallos, SinPlazoAgotadoLasTramasPasan) {
     cierra_socket(k.b);
   }
   fichmem_destruye(&fm);
+}
+
+// A peer that trickles a frame, one byte every 10 ms (a frame of 10,000
+// bytes would take 100 s): each wait is short, so no SO_RCVTIMEO runs out,
+// but the thread's bound on the whole frame (200 ms) does: the read gives
+// NULL with the one report of that bound, calls no callback and leaves
+// nothing alive, on a blocking or non-blocking socket, with or without a
+// longer SO_RCVTIMEO.  A frame that arrives within its bound passes, and
+// a bound set on another thread does not reach the reader's.  The peer
+// gives up and closes after 30 s, so a read that ignored the bound would
+// end there, with no report.
+TEST(Fallos, UnaTramaQueGoteaAgotaSuPlazo) {
+  Ejemplo e;
+  fichmem *fm = escribe(e.r);
+  const std::string corta = trama_de(fm);
+  fichmem_destruye(&fm);
+  // A frame of 10,000 bytes: only its header and first bytes are sent.
+  std::string larga = corta.substr(0, 12) + std::string(10000, 'x');
+  for (int i = 0; i < 4; ++i) larga[4 + i] = static_cast<char>((10000u >> (8 * i)) & 0xFF);
+  const std::string kPlazoTrama =
+      "fundix: plazo de la trama agotado (200 ms, fichsock_fija_plazo_de_trama): no se recibe el "
+      "fichero de memoria";
+  struct Caso {
+    const char *que;
+    uint32_t plazo_ms;   // the bound set on the reading thread (0: none)
+    bool gotea;          // the peer trickles the long frame; else sends the short one at once
+    int rcvtimeo_ms;     // the caller's SO_RCVTIMEO (0: none)
+    bool no_bloqueante;  // the receiving socket in non-blocking mode
+    bool por_zundra;     // read through fistruct_nousar_lee_de_socket
+  };
+  const Caso casos[] = {
+      {"trickled, blocking", 200, true, 0, false, false},
+      {"trickled, SO_RCVTIMEO longer than each pause", 200, true, 5000, false, false},
+      {"trickled, non-blocking", 200, true, 0, true, false},
+      {"trickled, read by zundra", 200, true, 0, false, true},
+      {"a whole frame within its bound", 60000, false, 0, false, true},
+      {"a whole frame within its bound, non-blocking", 60000, false, 0, true, false},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.que);
+    Vivos antes = vivos();
+    Conexion k = conecta();
+    if (c.rcvtimeo_ms != 0) pon_plazo(k.a, SO_RCVTIMEO, c.rcvtimeo_ms);
+    if (c.no_bloqueante) pon_no_bloqueante(k.a);
+    std::atomic<bool> parar{false};
+    std::thread emisor([&] {
+      if (!c.gotea) {
+        envia_crudo(k.b, corta);
+        return;
+      }
+      const auto hasta = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      for (size_t i = 0; i < larga.size() && !parar && std::chrono::steady_clock::now() < hasta;
+           ++i) {
+        envia_crudo(k.b, larga.substr(i, 1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+#if defined(_WIN32)
+      shutdown(k.b, SD_SEND);
+#else
+      shutdown(k.b, SHUT_WR);
+#endif
+    });
+    CapturaInformes informes;
+    llamadas_de_lectura = 0;
+    void *leido = nullptr;
+    uint32_t antes_plazo = 1, despues_plazo = 1;
+    EXPECT_TRUE(vuelve(k, [&] {
+      std::thread([] { fichsock_fija_plazo_de_trama(5); }).join();
+      antes_plazo = fichsock_fija_plazo_de_trama(c.plazo_ms);
+      if (c.por_zundra) {
+        leido = fistruct_nousar_lee_de_socket(k.sa(), lee_y_cuenta);
+      } else {
+        fichmem *r = fichsock_lee_fichmem_de_socket(k.sa());
+        leido = r != nullptr ? &llamadas_de_lectura : nullptr;
+        fichmem_destruye(&r);
+      }
+      despues_plazo = fichsock_fija_plazo_de_trama(0);
+    })) << "the read did not end";
+    parar = true;
+    emisor.join();
+    EXPECT_EQ(0u, antes_plazo) << "another thread's bound reached the reader";
+    EXPECT_EQ(c.plazo_ms, despues_plazo);
+    if (c.gotea) {
+      EXPECT_EQ(nullptr, leido);
+      EXPECT_EQ(0, llamadas_de_lectura);
+      EXPECT_EQ(std::vector<std::string>{kPlazoTrama}, informes.expresiones());
+    } else {
+      EXPECT_NE(nullptr, leido);
+      if (c.por_zundra) delete static_cast<Registro *>(leido);
+      EXPECT_EQ(0u, informes.cuantos());
+    }
+    cierra_socket(k.a);
+    cierra_socket(k.b);
+    EXPECT_EQ(describe(antes), describe(vivos()));
+  }
 }
 
 // ---- files that are not regular, and writers killed ---------------------

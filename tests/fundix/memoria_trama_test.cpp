@@ -1,24 +1,28 @@
 // memoria_trama_test.cpp - the memory a frame receiver reserves, seen
-// through the allocator that quibio's memory files use.
+// through the allocator that quibio's memory files use, and the memory an
+// editable-text reader takes for a file that goes on past its size.
 //
-// A memory file's storage is grown with realloc (quibio's fichmem.cpp).
-// This program puts an observer in front of that realloc: on Linux it
-// defines realloc itself, which the dynamic linker binds libquibio's calls
+// A memory file's storage is grown with realloc (quibio's fichmem.cpp);
+// fundix takes a text file's buffer with malloc.  This program puts an
+// observer in front of both: on Linux it defines realloc and malloc
+// itself, which the dynamic linker binds libquibio's and libfundix's calls
 // to ahead of the C library's; on Windows it rewrites quibio.dll's import
-// of msvcrt's realloc.  While the test thread has it armed, the observer
-// keeps the largest size asked for and the sum of all sizes asked for, so
-// that a test sees every reservation the receiver makes as the bytes of a
-// frame arrive.  It has a program of its own, so that no other test runs
-// under it.  Sanitizer builds put their own realloc in front and are not
-// observed.
+// of msvcrt's realloc and fundix.dll's of its malloc.  While the test
+// thread has it armed, the observer keeps the largest size asked for and
+// the sum of all sizes asked for, so that a test sees every reservation
+// the receiver makes as the bytes of a frame arrive.  It has a program of
+// its own, so that no other test runs under it.  Sanitizer builds put
+// their own allocator in front and are not observed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "fundix.h"
 #include "quibio.h"
@@ -72,17 +76,25 @@ void arma(bool si) {
 
 #if defined(_WIN32)
 using Realloc = void *(__cdecl *)(void *, size_t);
+using Malloc = void *(__cdecl *)(size_t);
 Realloc realloc_de_msvcrt = nullptr;
+Malloc malloc_de_msvcrt = nullptr;
 
 void *__cdecl realloc_observado(void *p, size_t n) {
   anota(n);
   return realloc_de_msvcrt(p, n);
 }
 
-// Points quibio.dll's import of msvcrt's realloc at realloc_observado.
-bool pon_observador() {
-  auto *base = reinterpret_cast<uint8_t *>(GetModuleHandleA("quibio.dll"));
-  if (base == nullptr) return false;
+void *__cdecl malloc_observado(size_t n) {
+  anota(n);
+  return malloc_de_msvcrt(n);
+}
+
+// Points dll's import of msvcrt's funcion at nueva; the function it
+// pointed at, or nullptr when there is none.
+void *engancha(const char *dll, const char *funcion, void *nueva) {
+  auto *base = reinterpret_cast<uint8_t *>(GetModuleHandleA(dll));
+  if (base == nullptr) return nullptr;
   auto *dos = reinterpret_cast<IMAGE_DOS_HEADER *>(base);
   auto *nt = reinterpret_cast<IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
   const IMAGE_DATA_DIRECTORY &dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
@@ -94,18 +106,31 @@ bool pon_observador() {
     for (; nombres->u1.AddressOfData != 0; ++nombres, ++iat) {
       if (IMAGE_SNAP_BY_ORDINAL(nombres->u1.Ordinal)) continue;
       auto *nombre = reinterpret_cast<IMAGE_IMPORT_BY_NAME *>(base + nombres->u1.AddressOfData);
-      if (std::strcmp(reinterpret_cast<char *>(nombre->Name), "realloc") != 0) continue;
+      if (std::strcmp(reinterpret_cast<char *>(nombre->Name), funcion) != 0) continue;
       DWORD antes = 0;
       if (!VirtualProtect(&iat->u1.Function, sizeof iat->u1.Function, PAGE_READWRITE, &antes)) {
-        return false;
+        return nullptr;
       }
-      realloc_de_msvcrt = reinterpret_cast<Realloc>(iat->u1.Function);
-      iat->u1.Function = reinterpret_cast<uintptr_t>(&realloc_observado);
+      void *original = reinterpret_cast<void *>(iat->u1.Function);
+      iat->u1.Function = reinterpret_cast<uintptr_t>(nueva);
       VirtualProtect(&iat->u1.Function, sizeof iat->u1.Function, antes, &antes);
-      return true;
+      return original;
     }
   }
-  return false;
+  return nullptr;
+}
+
+// Puts the observer in front of quibio.dll's realloc and fundix.dll's
+// malloc (once).
+bool pon_observador() {
+  static const bool puesto = [] {
+    realloc_de_msvcrt = reinterpret_cast<Realloc>(
+        engancha("quibio.dll", "realloc", reinterpret_cast<void *>(&realloc_observado)));
+    malloc_de_msvcrt = reinterpret_cast<Malloc>(
+        engancha("fundix.dll", "malloc", reinterpret_cast<void *>(&malloc_observado)));
+    return realloc_de_msvcrt != nullptr && malloc_de_msvcrt != nullptr;
+  }();
+  return puesto;
 }
 #elif !defined(MEMORIA_SIN_OBSERVADOR)
 bool pon_observador() {
@@ -120,12 +145,20 @@ bool pon_observador() {
 }  // namespace
 
 #if !defined(_WIN32) && !defined(MEMORIA_SIN_OBSERVADOR)
-// glibc's own realloc, under the name it exports for such wrappers.
+// glibc's own realloc and malloc, under the names it exports for such
+// wrappers.
 extern "C" void *__libc_realloc(void *p, size_t n);
 
 extern "C" void *realloc(void *p, size_t n) {
   anota(n);
   return __libc_realloc(p, n);
+}
+
+extern "C" void *__libc_malloc(size_t n);
+
+extern "C" void *malloc(size_t n) {
+  anota(n);
+  return __libc_malloc(n);
 }
 #endif
 
@@ -133,6 +166,7 @@ namespace prueba {
 namespace {
 
 constexpr uint64_t kMiB = 1024 * 1024;
+constexpr uint64_t kKiB4 = 4 * 1024;
 
 // A frame header announcing longitud content bytes with the checksum crc.
 std::string cabecera(uint32_t longitud, uint32_t crc) {
@@ -145,10 +179,11 @@ std::string cabecera(uint32_t longitud, uint32_t crc) {
 
 // A peer announces a frame and sends some or all of its content, then
 // closes.  However much arrives, every reservation stays within
-// max(1 MiB, received / 8) of the bytes received, and the reservations add
-// up to at most 12 times them (growth in proportion, not in fixed
-// steps, which would copy quadratically).  The largest reservation also
-// held all that arrived, which shows the observer saw the storage.
+// max(4 KiB, received / 2) of the bytes received (13 bytes of a frame
+// announced at the limit hold 4 KiB, not a megabyte), and the reservations
+// add up to at most 5 times them and 8 KiB (growth in proportion, not in
+// fixed steps, which would copy quadratically).  The largest reservation
+// also held all that arrived, which shows the observer saw the storage.
 TEST(MemoriaDeTrama, LaReservaSigueALoRecibido) {
   if (!pon_observador()) GTEST_SKIP() << "no observer of realloc in this build";
   struct Caso {
@@ -157,6 +192,7 @@ TEST(MemoriaDeTrama, LaReservaSigueALoRecibido) {
     uint32_t enviado;    // content bytes sent before closing
   };
   const Caso casos[] = {
+      {"13 bytes of a frame at the limit", FICHSOCK_MAX_LONGITUD, 13},
       {"5 MiB of a frame at the limit", FICHSOCK_MAX_LONGITUD, 5 * kMiB + 7},
       {"40 MiB of a frame at the limit", FICHSOCK_MAX_LONGITUD, 40 * kMiB},
       {"a whole frame of 40 MiB", 40 * kMiB, 40 * kMiB},
@@ -198,10 +234,58 @@ TEST(MemoriaDeTrama, LaReservaSigueALoRecibido) {
 
     const uint64_t llegado = c.enviado;
     EXPECT_LE(llegado, r.mayor) << "the observer did not see the storage";
-    EXPECT_LE(r.mayor, llegado + std::max(kMiB, llegado / 8))
+    EXPECT_LE(r.mayor, llegado + std::max(kKiB4, llegado / 2))
         << r.mayor << " bytes reserved for " << llegado << " received";
-    EXPECT_LE(r.suma, 12 * llegado)
+    EXPECT_LE(r.suma, 5 * llegado + 2 * kKiB4)
         << r.cuantas << " reservations add up to " << r.suma << " bytes";
+  }
+}
+
+// A text file that goes on past its size at opening: one that grew by
+// 1 MiB after it was opened and, on Linux, /proc/self/pagemap (size 0,
+// endless).  Read as an editable-text record it is refused with one
+// report, and the largest allocation made while it is read stays within
+// its size and two blocks of 64 KiB; the largest also held the size,
+// which shows the observer saw the buffer.
+TEST(MemoriaDeTexto, UnFicheroSinFinNoSeLeeMasAllaDeSuTamano) {
+  if (!pon_observador()) GTEST_SKIP() << "no observer of malloc in this build";
+  constexpr uint64_t kBloque = 64 * 1024;
+  const std::string creciente = "fundix_memoria_creciente.txt";
+  const std::string principio = "# un registro que crece\n" + std::string(5000, '#') + "\n";
+  struct Caso {
+    const char *que;
+    std::string nombre;
+    uint64_t tamano;  // the size at opening
+  };
+  std::vector<Caso> casos = {{"grown by 1 MiB after opening", creciente, principio.size()}};
+#if defined(__linux__)
+  casos.push_back({"/proc/self/pagemap", "/proc/self/pagemap", 0});
+#endif
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.que);
+    if (c.nombre == creciente) std::ofstream(creciente, std::ios::binary) << principio;
+    Vivos antes = vivos();
+    CapturaInformes informes;
+    const std::u16string nombre = u16(c.nombre);
+    lc_fichero *f =
+        f_lc_fopen_u(wc(nombre), reinterpret_cast<const qb_wchar *>(u"rt"), "prueba", __LINE__);
+    ASSERT_NE(nullptr, f);
+    if (c.nombre == creciente) {
+      std::ofstream(creciente, std::ios::binary | std::ios::app) << std::string(kMiB, '#');
+    }
+    vistas = Reservas{};
+    arma(true);
+    quibsave *ctx = quibsave_registra_texto_editable(f);
+    arma(false);
+    const Reservas r = vistas;
+    EXPECT_TRUE(quibsave_en_error(ctx));
+    EXPECT_FALSE(quibsave_libera(&ctx));
+    EXPECT_FALSE(lc_fclose_al_final(f));
+    EXPECT_EQ(1u, informes.cuantos());
+    EXPECT_EQ(describe(antes), describe(vivos()));
+    EXPECT_LE(c.tamano, r.mayor) << "the observer did not see the buffer";
+    EXPECT_LE(r.mayor, c.tamano + 2 * kBloque)
+        << r.mayor << " bytes taken for a file of " << c.tamano << " bytes at opening";
   }
 }
 

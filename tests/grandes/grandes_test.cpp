@@ -450,7 +450,7 @@ TEST(Grandes, UnaLongitudAnunciadaNoReservaMemoria) {
   for (const Caso &c : casos) {
     SCOPED_TRACE(c.nombre);
     // Only what arrived, and what the receiver may reserve ahead of it
-    // (max(1 MiB, received / 8): 1 MiB at these sizes).
+    // (max(4 KiB, received / 2): at most 1.5 MiB at these sizes).
     espera_bien(ejecuta([&c] {
                   Vivos antes = vivos();
                   Conexion k = conecta();

@@ -44,13 +44,20 @@ foreach(lib IN LISTS LIBRARIES)
     list(APPEND esperados ${LIBDIR}/lib${lib}.so ${LIBDIR}/lib${lib}.so.${VERSION})
   endif()
 endforeach()
+# The record tool, with its manual page: roff on Linux, text beside the
+# program on Windows.
+if(WINDOWS)
+  list(APPEND esperados ${BINDIR}/zreg.exe ${BINDIR}/zreg.txt)
+else()
+  list(APPEND esperados ${BINDIR}/zreg share/man/man1/zreg.1)
+endif()
 foreach(f IN LISTS esperados)
   if(NOT EXISTS ${PREFIX}/${f})
     message(FATAL_ERROR "not installed: ${f}")
   endif()
 endforeach()
-# Nothing but the libraries, what builds against them and the documents:
-# no test, tool or program is installed.
+# Nothing but the libraries, what builds against them, the record tool and
+# the documents: no test or other program is installed.
 file(GLOB_RECURSE instalados RELATIVE ${PREFIX} ${PREFIX}/*)
 # One pattern per kind of file: CMake's expressions hold at most nine groups.
 set(permitidos
@@ -58,6 +65,7 @@ set(permitidos
   "${LIBDIR}/cmake/zundra/zundra[A-Za-z-]+\\.cmake"
   "${LIBDIR}/pkgconfig/[a-z0-9]+\\.pc"
   "${BINDIR}/[a-z0-9]+\\.dll"
+  "${BINDIR}/zreg(\\.exe|\\.txt)?|share/man/man1/zreg\\.1"
   "${LIBDIR}/(lib[a-z0-9]+\\.(dll\\.a|so[.0-9]*)|[a-z0-9]+\\.(def|lib))"
   "${DOCDIR}/(README\\.md|LICENSE|CHANGELOG\\.md|docs/([a-z0-9]+|README)\\.md)"
   "${DOCDIR}/examples/(inicio\\.c|genmuestra\\.c|muestra\\.txt|usa_muestra\\.c)"
@@ -83,7 +91,7 @@ endforeach()
 file(GLOB textos ${PREFIX}/${INCLUDEDIR}/zundra/*.h ${PREFIX}/${DOCDIR}/docs/*.md)
 foreach(texto IN LISTS textos)
   file(READ ${texto} contenido)
-  if(contenido MATCHES "((siblings|platform|frame|codewriting|genrules|records)/[A-Za-z0-9_/]+|include/[A-Za-z0-9_]+)\\.(h|c|cpp|def)")
+  if(contenido MATCHES "((siblings|platform|frame|codewriting|genrules|records|tools)/[A-Za-z0-9_/]+|include/[A-Za-z0-9_]+)\\.(h|c|cpp|def)")
     message(FATAL_ERROR "${texto} names a source file: ${CMAKE_MATCH_0}")
   endif()
   string(REGEX MATCHALL "docs/[a-z0-9]+\\.md" nombradas "${contenido}")
@@ -93,6 +101,17 @@ foreach(texto IN LISTS textos)
     endif()
   endforeach()
 endforeach()
+# The installed tool runs from the prefix alone (its libraries found
+# beside it: lib/ through its run path, the DLLs in its own folder).
+if(WINDOWS)
+  set(zreg ${PREFIX}/${BINDIR}/zreg.exe)
+else()
+  set(zreg ${PREFIX}/${BINDIR}/zreg)
+endif()
+ejecuta("installed zreg" ${RUN} ${zreg} --version)
+if(NOT salida MATCHES "^zreg ${VERSION}\n")
+  message(FATAL_ERROR "installed zreg --version gives: ${salida}")
+endif()
 # ---- versions -----------------------------------------------------------------
 # Windows: each DLL carries the version resource.  Linux: each library's
 # soname is lib<name>.so.<major>, and the installed link of that name

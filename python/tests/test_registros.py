@@ -272,3 +272,53 @@ def test_contextos_sobre_ficheros(tmp_path):
     campos(leido, r)
     assert z.quibsave_libera(r) and z.lc_fclose_al_final(f)
     assert leido.clave() == Muestra().clave()
+
+
+def test_recorre_sin_las_llamadas_del_registro(informes):
+    # A walk needs no schema: the binary record gives every field's kind,
+    # name and value; the editable text gives names and the values' text.
+    m = Muestra()
+    r = z.quibsave_fichmem_para_escritura()
+    campos(m, r)
+    with z.quibsave_cierra_fichmem_para_escritura(r) as fm:
+        vistos = []
+        r = z.quibsave_fichmem_para_lectura(fm)
+        assert r.recorre(lambda c: vistos.append(c) or True)
+        assert z.quibsave_cierra_fichmem_para_lectura_al_final(r)
+    por_nombre = [(c.tipo, c.nombre) for c in vistos]
+    assert por_nombre[:4] == [("int8", "i8"), ("int16", "i16"), ("int32", "i32"), ("int64", "i64")]
+    valores = {c.nombre: c.valor for c in vistos if c.tipo not in ("double", "int32", "cadena")}
+    assert valores["i64"] == m.i64 and valores["u64"] == m.u64 and valores["si"] is True
+    assert valores["w"] == m.w and valores["b"] == m.b and valores["ad"] == m.ad
+    assert [c.valor for c in vistos if c.nombre == "d"][:2] == [0.1, -0.0]
+    assert [(c.tipo, c.profundidad) for c in vistos if c.nombre == "puntos"] == \
+        [("secuencia", 0), ("fin_secuencia", 0)]
+    assert [c.valor for c in vistos if c.nombre == "n"] == ["a", "b"]
+    assert informes == []
+
+    r = z.quibsave_fichmem_texto_para_escritura()
+    campos(m, r)
+    with z.quibsave_cierra_fichmem_para_escritura(r) as fm:
+        vistos = []
+        r = z.quibsave_fichmem_texto_para_lectura(fm)
+        assert r.recorre(lambda c: vistos.append(c) or True)
+        assert z.quibsave_cierra_fichmem_para_lectura(r)
+    assert [(c.tipo, c.nombre, c.valor, c.posicion) for c in vistos[:2]] == [
+        ("sin_tipo", "i8", "-128", 1), ("sin_tipo", "i16", "-32768", 2)]
+
+
+def test_recorre_se_para_y_propaga_la_excepcion():
+    with z.fistruct_nousar_graba_fichmem(Muestra(), campos) as fm:
+        r = z.quibsave_fichmem_para_lectura(fm)
+        vistos = []
+        assert r.recorre(lambda c: vistos.append(c.nombre) or len(vistos) < 2) is False
+        assert vistos == ["i8", "i16"] and r.en_error()
+        assert not z.quibsave_cierra_fichmem_para_lectura(r)
+        r = z.quibsave_fichmem_para_lectura(fm)
+
+        def falla(c):
+            raise LookupError(c.nombre)
+
+        with pytest.raises(LookupError, match="i8"):
+            r.recorre(falla)
+        z.quibsave_cierra_fichmem_para_lectura(r)

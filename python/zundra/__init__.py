@@ -26,7 +26,7 @@ from .hermanos import *  # noqa: F401,F403
 from .escritor import Escritor
 from .tablas import ListaCadenas, Puntos2D
 from .fichmem import Fichero, FicheroMemoria
-from .registros import Contexto, Registro
+from .registros import Campo, Contexto, Registro, TIPOS
 from .hermanos import Vivos, en_contexto, vivos
 
 CIERTO = 1

@@ -26,6 +26,15 @@ FUNC_GRABA = ctypes.CFUNCTYPE(None, c_void_p, c_void_p)
 FUNC_GRABA_CON_EXTRA = ctypes.CFUNCTYPE(None, c_void_p, c_void_p, c_void_p)
 MANEJADOR = ctypes.CFUNCTYPE(None, c_char_p, c_char_p, c_int)
 
+
+class quibsave_campo(ctypes.Structure):
+    """One field as a visitor of quibsave_recorre sees it (fundix.h)."""
+    _fields_ = [("tipo", c_uint32), ("profundidad", c_uint32), ("posicion", c_uint32),
+                ("num", c_uint32), ("nombre", c_char_p), ("datos", c_void_p), ("bits", c_uint64)]
+
+
+VISITANTE = ctypes.CFUNCTYPE(qb_logico, POINTER(quibsave_campo), c_void_p)
+
 _bibliotecas = _carga.carga()
 free = _carga.libc_free()
 
@@ -211,6 +220,7 @@ _FIRMAS = {
     "quibsave_fin_secuencia": ("fundix", None, [P]),
     "quibsave_array_double": ("fundix", None, [P, S, PP, POINTER(U32)]),
     "quibsave_array_int32": ("fundix", None, [P, S, PP, POINTER(U32)]),
+    "quibsave_recorre": ("fundix", L, [P, VISITANTE, P]),
     "fichsock_graba_a_socket": ("fundix", L, [P, U32]),
     "fichsock_lee_fichmem_de_socket": ("fundix", P, [U32]),
 }

@@ -26,14 +26,16 @@ The records handed to C travel as small integer tokens: C only hands them
 back to the callbacks, it never reads them.
 """
 
+import collections
 import ctypes
 import itertools
+import struct
 from ctypes import c_double, c_int8, c_int16, c_int32, c_int64, c_uint8, c_uint16, c_uint32
 from ctypes import c_uint64, c_void_p
 
 from . import _c
 from ._asas import puntero
-from ._tipos import a_ancho, a_estrecho, a_logico, de_logico, qb_logico
+from ._tipos import a_ancho, a_estrecho, a_logico, de_estrecho, de_logico, lee_ancho, qb_logico
 from .fichmem import FicheroMemoria, _sock
 from .informes import llama
 
@@ -171,6 +173,71 @@ class Registro:
     def array_int32(self, nombre, valores=()):
         """A list of 32-bit integers in one field."""
         return self._array(_c.quibsave_array_int32, c_int32, nombre, valores)
+
+    def recorre(self, visitante):
+        """Walks the fields left in this reading context without the
+        record's calls (quibsave_recorre): visitante(campo) is called for
+        each field, a Campo, and returns a truth value, false to stop the
+        walk (the context is then in error, not reported).  True when the
+        walk reached its end without error.  An exception raised by
+        visitante stops the walk and is raised again here."""
+        fallo = []
+
+        def trampolin(campo, _extra):
+            try:
+                return a_logico(visitante(_campo(campo.contents)))
+            except BaseException as e:
+                fallo.append(e)
+                return 0
+
+        resultado = _c.quibsave_recorre(self._c, _c.VISITANTE(trampolin), None)
+        if fallo:
+            raise fallo[0]
+        return de_logico(resultado)
+
+
+# The kinds a visitor is given (fundix.h), by number.
+TIPOS = ("sin_tipo", "int8", "int16", "int32", "int64", "uint8", "uint16", "uint32", "uint64",
+         "logico", "double", "cadena", "cadena_u", "bytes", "secuencia", "fin_secuencia",
+         "array_double", "array_int32")
+
+Campo = collections.namedtuple("Campo", "tipo profundidad posicion num nombre valor")
+Campo.__doc__ = """One field of a walk: tipo its kind's name (TIPOS: "int32",
+"secuencia", "fin_secuencia", "sin_tipo" for a field of editable text,
+whose kind only the call that reads it gives); profundidad the sequences
+around it; posicion its byte (binary) or line (text); num as in C (units of
+a string, bytes of a block, elements of an array, a sequence's count);
+nombre; valor the value in Python terms (int, bool, float, str or None,
+bytes, list; a sequence's count; a text field's value as written)."""
+
+_BITS_CON_SIGNO = {"int8", "int16", "int32", "int64"}
+
+
+def _campo(c):
+    tipo = TIPOS[c.tipo] if c.tipo < len(TIPOS) else str(c.tipo)
+    if tipo in _BITS_CON_SIGNO:
+        valor = c.bits - (1 << 64) if c.bits >> 63 else c.bits
+    elif tipo in ("uint8", "uint16", "uint32", "uint64"):
+        valor = c.bits
+    elif tipo == "logico":
+        valor = de_logico(c.bits - (1 << 64) if c.bits >> 63 else c.bits)
+    elif tipo == "double":
+        valor = struct.unpack("<d", struct.pack("<Q", c.bits))[0]
+    elif tipo == "cadena":
+        valor = None if not c.datos else de_estrecho(ctypes.string_at(c.datos, c.num))
+    elif tipo == "cadena_u":
+        valor = lee_ancho(c.datos, c.num)
+    elif tipo == "bytes":
+        valor = ctypes.string_at(c.datos, c.num) if c.datos else b""
+    elif tipo == "array_double":
+        valor = list((c_double * c.num).from_address(c.datos)) if c.datos else []
+    elif tipo == "array_int32":
+        valor = list((c_int32 * c.num).from_address(c.datos)) if c.datos else []
+    elif tipo == "sin_tipo":
+        valor = de_estrecho(ctypes.string_at(c.datos)) if c.datos else ""
+    else:  # a sequence's two events
+        valor = c.num
+    return Campo(tipo, c.profundidad, c.posicion, c.num, de_estrecho(c.nombre), valor)
 
 
 class Contexto(Registro):

@@ -236,12 +236,37 @@ static int escribe_tipos(const char *carpeta, const char *proyecto) {
   return ctxt_cierra(&h);
 }
 
+/* The raw text as adjacent literals of at most 80 characters of text,
+ * narrow or (ancho, ASCII text only) wide, the first indented too.  The
+ * splitter quotes each piece itself, so it is given the raw text between
+ * two quotes, unescaped; a text of 80 characters or fewer, which the
+ * splitter would return as it is, is quoted whole by verbix. */
+static char *literal_partido(const char *texto, const char *indentacion, int ancho) {
+  char *r;
+  if (cad_longitud_cadena(texto) > 80) {
+    char *entre = cad_copia_cadena("\"");
+    cad_concatena(&entre, texto);
+    cad_concatena(&entre, "\"");
+    r = ancho ? utilgen_cadena_unicode_entrecomillada_para_generacion_codigo(entre, indentacion,
+                                                                              CIERTO)
+              : utilgen_cadena_entrecomillada_para_generacion_codigo(entre, indentacion, CIERTO);
+    quibstr_destruye(&entre);
+  } else {
+    char *literal = utilagco_dame_cadena_entrecomillada(texto);
+    r = cad_copia_cadena(indentacion);
+    if (ancho) cad_concatena(&r, "L");
+    cad_concatena(&r, literal);
+    quibstr_destruye(&literal);
+  }
+  return r;
+}
+
 static int escribe_cabecera(const char *carpeta, const modulo_t *m, const char *base) {
   char *nombre = cdir_nombre_de_fichero_suprimiendo_path(m->ruta);
   char *ruta = une(carpeta, "/");
   ctxt_escritor *h;
   ArrCADENA *includes;
-  char *ext, *trozo, *literal, *parametros, *id_mensajes;
+  char *ext, *trozo, *parametros, *id_mensajes;
   uint32_t i;
   int bien;
 
@@ -284,20 +309,18 @@ static int escribe_cabecera(const char *carpeta, const modulo_t *m, const char *
   utilgen_escribe_uso_macro_recurso_mayusculas(h, id_mensajes);
   quibstr_destruye(&id_mensajes);
 
-  /* Literals: the long message cut into 80-character literals, narrow and
+  /* Literals: the message cut into 80-character literals, narrow and
    * wide, and the text one literal per line. */
-  literal = utilagco_dame_cadena_entrecomillada(m->mensaje);
   ctxt_escr_string("static const char figuras_mensaje[] =", h);
-  trozo = utilgen_cadena_entrecomillada_para_generacion_codigo(literal, "    ", CIERTO);
+  trozo = literal_partido(m->mensaje, "    ", 0);
   ctxt_escr_string_sin_salto_de_linea(trozo, h);
   ctxt_escr_string(";", h);
   quibstr_destruye(&trozo);
   ctxt_escr_string("static const wchar_t figuras_mensaje_u[] =", h);
-  trozo = utilgen_cadena_unicode_entrecomillada_para_generacion_codigo(literal, "    ", CIERTO);
+  trozo = literal_partido(m->mensaje, "    ", 1);
   ctxt_escr_string_sin_salto_de_linea(trozo, h);
   ctxt_escr_string(";", h);
   quibstr_destruye(&trozo);
-  quibstr_destruye(&literal);
   ctxt_escr_string("static const char figuras_texto[] =", h);
   trozo = utilgen_dame_lineas_entrecomilladas_para_generacion_codigo(m->texto, "    ", CIERTO,
                                                                      FALSO);

@@ -19,17 +19,25 @@ static void comprueba(int bien, const char *que) {
 }
 
 int main(void) {
-  static const wchar_t mensaje_u[] = L"Figuras de los planos: cada figura es una lista de puntos; "
-                                     L"este texto es largo para que se corte en varios literales.";
+  /* The message of muestra.txt: a quote, a backslash and a "??=" that is
+   * no trigraph (written ?\?= here for the same reason). */
+  static const char mensaje[] = "Figuras \"de\" los planos \\ x: cada figura es una lista de "
+                                "puntos; ?\?= no es un trigrafo; este texto es largo para que se "
+                                "corte en varios literales.";
+  static const wchar_t mensaje_u[] = L"Figuras \"de\" los planos \\ x: cada figura es una lista de "
+                                     L"puntos; ?\?= no es un trigrafo; este texto es largo para "
+                                     L"que se corte en varios literales.";
   ArrPunto2D *puntos = figuras_puntos();
   double x, y;
 
   comprueba(LIMITE == 250UL, "LIMITE");
-  comprueba(strcmp(figuras_mensaje,
-                   "Figuras de los planos: cada figura es una lista de puntos; "
-                   "este texto es largo para que se corte en varios literales.") == 0,
-            "figuras_mensaje");
-  comprueba(memcmp(figuras_mensaje_u, mensaje_u, sizeof mensaje_u) == 0, "figuras_mensaje_u");
+  /* The message first, on a line of its own, for scripts/demo.sh to
+   * compare with muestra.txt. */
+  printf("%s\n", figuras_mensaje);
+  comprueba(strcmp(figuras_mensaje, mensaje) == 0, "figuras_mensaje");
+  comprueba(sizeof figuras_mensaje_u == sizeof mensaje_u &&
+                memcmp(figuras_mensaje_u, mensaje_u, sizeof mensaje_u) == 0,
+            "figuras_mensaje_u");
   comprueba(strcmp(figuras_texto, "Primera linea del texto\n"
                                   "Segunda linea, con \"comillas\" y \\ barra") == 0,
             "figuras_texto");

@@ -73,7 +73,12 @@ void graba_en_fichero(void *estructura, const qb_wchar *nombre_fichero, const qb
 }
 
 void *llama_func_lee(quibsave *contexto, fistruct_func_lee func_lee) {
-  if (!ZUNDRA_ASSERT_NO_NULO(func_lee)) return nullptr;
+  if (!ZUNDRA_ASSERT_NO_NULO(func_lee)) {
+    // The record was not read, and that is reported: the context closes
+    // as a failed one, so the closing at the end reports nothing more.
+    if (contexto != nullptr) quibsave_marca_error_informado(contexto);
+    return nullptr;
+  }
   return func_lee(contexto);
 }
 

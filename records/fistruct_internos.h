@@ -12,7 +12,9 @@
 namespace zundra::fistruct {
 
 // Reports "(func_lee) != NULL" when func_lee is null and then returns
-// NULL without calling it; otherwise calls func_lee with the context and
+// NULL without calling it, the context marked failed without a second
+// report (quibsave_marca_error_informado), so that its closing and the
+// closing at the end add none; otherwise calls func_lee with the context and
 // returns what it returned.
 void *llama_func_lee(quibsave *contexto, fistruct_func_lee func_lee);
 

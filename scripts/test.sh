@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Checks that platform/ chooses the system outside function bodies, then
-# builds zundra and runs every test: natively (the Python package's pytest
-# among them, shown once more on its own; and builds the release
+# Checks that platform/ chooses the system outside function bodies and
+# that no exception can leave an export, then builds zundra and runs
+# every test: natively (the Python package's pytest among them, shown
+# once more on its own; and builds the release
 # libraries, warnings as errors), as 32-bit Windows DLLs under
 # wine (on a 32-bit prefix, and again on a 64-bit prefix through WoW64), as
 # 64-bit Windows DLLs under 64-bit wine (with the records exchanged between
@@ -31,6 +32,18 @@ step() { printf '\n=== %s\n' "$*"; }
 
 step "No choice of system inside a function body under platform/"
 scripts/sistema_fuera_de_funciones.py
+
+step "No exception can leave an export (the libraries' LLVM IR: Linux, 32-bit and 64-bit Windows)"
+cmake -S . -B build/excepciones -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+  -DZUNDRA_TESTS=OFF -DZUNDRA_EXAMPLES=OFF >/dev/null
+scripts/ninguna_excepcion_sale.py build/excepciones -j"$jobs"
+for arq in i686 x86_64; do
+  cmake -S . -B "build/excepciones-$arq" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-$arq.cmake" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+    -DZUNDRA_TESTS=OFF -DZUNDRA_EXAMPLES=OFF >/dev/null
+  scripts/ninguna_excepcion_sale.py "build/excepciones-$arq" -j"$jobs"
+done
 
 step "Linux build and tests"
 cmake --preset native >/dev/null

@@ -216,6 +216,16 @@ QB_API qb_logico quibsave_en_error(const quibsave *contexto);
  * reported with motivo unless the context was already in error. */
 QB_API void quibsave_marca_error(quibsave *contexto, const char *motivo);
 
+/* Marks the context failed without a report: whoever calls has reported
+ * why already (zundra, given no read callback, reports that and calls
+ * this before the closing).  The context then closes as after any error:
+ * a file context drops the rest of a file read and marks the file failed,
+ * so that lc_fclose_al_final reports nothing more; a memory-file closing
+ * at the end reports no fields left unread; a written file keeps its old
+ * content.  Nothing when the context was in error already; NULL is
+ * reported. */
+QB_API void quibsave_marca_error_informado(quibsave *contexto);
+
 /* Contexts alive in the process. */
 QB_API uint32_t quibsave_num_contextos_vivos(void);
 

@@ -379,7 +379,13 @@ static quibsave *crea_de_fichero(lc_fichero *fichero, Codificacion cod, int line
     return nullptr;
   }
   quibsave *c = crea(cod, Medio::fichero, lc_es_lectura(fichero) != 0);
-  if (c != nullptr) c->fichero = fichero;
+  if (c == nullptr) {
+    // Reported: a file written keeps its old content, and the closing at
+    // the end of a file read reports nothing more.
+    lc_marca_fallo(fichero);
+    return nullptr;
+  }
+  c->fichero = fichero;
   return c;
 }
 
@@ -620,6 +626,14 @@ void quibsave_marca_error(quibsave *contexto, const char *motivo) {
   }
   falla(contexto, __LINE__, "fundix: registro marcado con error: %s",
         motivo != nullptr ? motivo : "(sin motivo)");
+}
+
+void quibsave_marca_error_informado(quibsave *contexto) {
+  if (contexto == nullptr) {
+    zundra_comprueba::informa("(contexto) != NULL", kUbicacion, __LINE__);
+    return;
+  }
+  contexto->error = true;
 }
 
 uint32_t quibsave_num_contextos_vivos(void) {

@@ -442,7 +442,11 @@ fichmem *fichsock_lee_fichmem_de_socket(uint32_t sock) {
   // grows when it is full (crece_hasta, never past n); each piece is
   // checksummed as it arrives, while it is still in the cache.
   fichmem *fm = fichmem_crea();
-  if (fm == nullptr) return nullptr;
+  if (fm == nullptr) {
+    zundra_comprueba::informa("fundix: sin memoria para recibir el fichero de memoria", kUbicacion,
+                              __LINE__);
+    return nullptr;
+  }
   uint32_t crc = 0;
   uint32_t recibidos = 0;
   uint32_t cap = 0;

@@ -7,8 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "codec.h"
 #include "decimal.h"
@@ -396,7 +394,8 @@ bool igual_sin_caja(const uint8_t *p, const uint8_t *e, const char *palabra) {
 // no exponent) is exactly the double d, which the digits were read as.
 // Below 2^64 one integer comparison tells; above, the exact decimal
 // expansion of d (a 53-bit mantissa times a power of two) is compared
-// with the digits.
+// with the digits.  Nothing is allocated: a double below 2^1024 has at
+// most 309 digits, 35 limbs of nine.
 bool entero_exacto(const uint8_t *p, const uint8_t *e, double d) {
   while (p != e && *p == '0') ++p;
   const size_t n = static_cast<size_t>(e - p);
@@ -406,35 +405,39 @@ bool entero_exacto(const uint8_t *p, const uint8_t *e, double d) {
     for (const uint8_t *q = p; q != e; ++q) v = v * 10 + static_cast<uint64_t>(*q - '0');
     return d < 18446744073709551616.0 && static_cast<uint64_t>(d) == v;
   }
+  constexpr size_t kMaxLimbs = 35;
+  if (n > kMaxLimbs * 9) return false;
   int exp2;
   const double fraccion = std::frexp(d, &exp2);
   uint64_t m = static_cast<uint64_t>(std::ldexp(fraccion, 53));
   exp2 -= 53;  // d = m * 2^exp2, exp2 > 0 here (d >= 10^19 > 2^53)
   // The value in base 10^9, least significant limb first.
-  std::vector<uint32_t> limbs{static_cast<uint32_t>(m % 1000000000u),
-                              static_cast<uint32_t>(m / 1000000000u % 1000000000u),
-                              static_cast<uint32_t>(m / 1000000000000000000u)};
+  uint32_t limbs[kMaxLimbs] = {static_cast<uint32_t>(m % 1000000000u),
+                               static_cast<uint32_t>(m / 1000000000u % 1000000000u),
+                               static_cast<uint32_t>(m / 1000000000000000000u)};
+  size_t usados = 3;
   for (; exp2 > 0; exp2 -= 16) {
     const uint64_t factor = uint64_t{1} << (exp2 < 16 ? exp2 : 16);
     uint64_t acarreo = 0;
-    for (uint32_t &l : limbs) {
-      const uint64_t t = l * factor + acarreo;
-      l = static_cast<uint32_t>(t % 1000000000u);
+    for (size_t i = 0; i < usados; ++i) {
+      const uint64_t t = limbs[i] * factor + acarreo;
+      limbs[i] = static_cast<uint32_t>(t % 1000000000u);
       acarreo = t / 1000000000u;
     }
-    while (acarreo != 0) {
-      limbs.push_back(static_cast<uint32_t>(acarreo % 1000000000u));
+    while (acarreo != 0 && usados < kMaxLimbs) {
+      limbs[usados++] = static_cast<uint32_t>(acarreo % 1000000000u);
       acarreo /= 1000000000u;
     }
   }
-  while (limbs.size() > 1 && limbs.back() == 0) limbs.pop_back();
-  char trozo[16];
-  std::string decimal = std::to_string(limbs.back());
-  for (size_t i = limbs.size() - 1; i-- > 0;) {
-    std::snprintf(trozo, sizeof trozo, "%09" PRIu32, limbs[i]);
-    decimal += trozo;
+  while (usados > 1 && limbs[usados - 1] == 0) --usados;
+  char decimal[kMaxLimbs * 9 + 1];
+  size_t longitud =
+      static_cast<size_t>(std::snprintf(decimal, sizeof decimal, "%" PRIu32, limbs[usados - 1]));
+  for (size_t i = usados - 1; i-- > 0;) {
+    std::snprintf(decimal + longitud, sizeof decimal - longitud, "%09" PRIu32, limbs[i]);
+    longitud += 9;
   }
-  return decimal.size() == n && std::memcmp(decimal.data(), p, n) == 0;
+  return longitud == n && std::memcmp(decimal, p, n) == 0;
 }
 
 bool lee_double(Trozo v, uint64_t *r, const char **detalle) {

@@ -34,6 +34,12 @@ struct Partes {
   std::string_view extension;   // after the extension's dot; empty when none
 };
 
+// The n bytes of v from desde on (to its end by default); desde is within
+// v.  substr would do the same, with a bound check that may throw.
+std::string_view trozo(std::string_view v, size_t desde, size_t n = std::string_view::npos) {
+  return std::string_view(v.data() + desde, n < v.size() - desde ? n : v.size() - desde);
+}
+
 Partes divide(std::string_view ruta) {
   Partes p;
   size_t inicio = (ruta.size() >= 2 && es_letra(ruta[0]) && ruta[1] == ':') ? 2 : 0;
@@ -43,17 +49,17 @@ Partes divide(std::string_view ruta) {
       break;
     }
   }
-  p.directorio = ruta.substr(0, inicio);
-  p.nombre = ruta.substr(inicio);
+  p.directorio = trozo(ruta, 0, inicio);
+  p.nombre = trozo(ruta, inicio);
   size_t punto = p.nombre.rfind('.');
   if (punto == std::string_view::npos || punto == 0) {
     // No dot, or only a leading one (".profile"): no extension.  The empty
     // extension view sits at the end of the path, so it is NUL-terminated.
     p.base = p.nombre;
-    p.extension = ruta.substr(ruta.size());
+    p.extension = trozo(ruta, ruta.size());
   } else {
-    p.base = p.nombre.substr(0, punto);
-    p.extension = p.nombre.substr(punto + 1);
+    p.base = trozo(p.nombre, 0, punto);
+    p.extension = trozo(p.nombre, punto + 1);
   }
   return p;
 }

@@ -63,10 +63,14 @@ struct lc_fichero {
   lc_fichero &operator=(const lc_fichero &) = delete;
   // A file still open here is one whose closing memory cut short: a
   // reader is closed, a writer's temporary removed (the target stays).
+  // The system calls are guarded: memory that runs out in them is
+  // reported, and never ends the process from a destructor.
   ~lc_fichero() {
     if (s.mango == quibio::sistema::kSinMango) return;
-    quibio::sistema::cierra(s);
-    if (!lectura && !s.temporal.empty()) quibio::sistema::borra(s.temporal);
+    zundra_guarda::guarda_sin_valor(sin_ubicacion ? nullptr : ubicacion.c_str(), linea, [&] {
+      quibio::sistema::cierra(s);
+      if (!lectura && !s.temporal.empty()) quibio::sistema::borra(s.temporal);
+    });
   }
 };
 
@@ -81,7 +85,9 @@ void informa(const lc_fichero &f, const std::string &texto) {
   zundra_comprueba::informa(texto.c_str(), ubicacion_de(f), f.linea);
 }
 
-// Records the first failed step of a write.
+// Records the first failed step of a write.  The text is built before
+// the file is marked, so that memory running out here leaves the file
+// as it was, for the caller's guard to mark.
 void falla(lc_fichero &f, const char *paso, const std::string &motivo) {
   if (f.fallo.empty()) f.fallo = std::string(paso) + " (" + motivo + ")";
   f.error = true;
@@ -399,17 +405,27 @@ qb_logico lc_fwrite(lc_fichero *fichero, const void *origen, uint32_t num) {
   if (fichero->error || fichero->marcado) return FALSO;
   const uint8_t *o = static_cast<const uint8_t *>(origen);
   lc_fichero &f = *fichero;
-  // Long enough to be worth a system call of its own, with nothing
-  // buffered before it, or more than the buffer holds: straight to the
-  // system, without a copy.
-  if ((f.fin == 0 && num >= kDirecto) || num >= kBuffer) {
-    if (!descarga(f)) return FALSO;
-    return escribe_sistema(f, o, num) ? CIERTO : FALSO;
-  }
-  if (num > kBuffer - f.fin && !descarga(f)) return FALSO;
-  if (num > 0) std::memcpy(f.buf.get() + f.fin, o, num);
-  f.fin += num;
-  return CIERTO;
+  // A write that fails builds the text of its reason: memory that runs
+  // out there is reported here, once, and marks the file, whose closing
+  // then keeps the old file without a second report.
+  bool hecho = false;
+  const qb_logico r = zundra_guarda::guarda(FALSO, ubicacion_de(f), f.linea, [&] {
+    // Long enough to be worth a system call of its own, with nothing
+    // buffered before it, or more than the buffer holds: straight to the
+    // system, without a copy.
+    bool bien;
+    if ((f.fin == 0 && num >= kDirecto) || num >= kBuffer) {
+      bien = descarga(f) && escribe_sistema(f, o, num);
+    } else {
+      bien = num <= kBuffer - f.fin || descarga(f);
+      if (bien && num > 0) std::memcpy(f.buf.get() + f.fin, o, num);
+      if (bien) f.fin += num;
+    }
+    hecho = true;
+    return bien ? CIERTO : FALSO;
+  });
+  if (!hecho) f.marcado = true;
+  return r;
 }
 
 qb_logico lc_es_lectura(const lc_fichero *fichero) {

@@ -230,6 +230,10 @@ static qb_logico cierra(const char *funcion, quibsave **contexto) {
   return CIERTO;
 }
 
+void quibsave_marca_error_informado(quibsave *contexto) {
+  anota("quibsave_marca_error_informado(" + etiqueta(contexto) + ")");
+}
+
 qb_logico quibsave_libera(quibsave **contexto) {
   return cierra("quibsave_libera", contexto);
 }

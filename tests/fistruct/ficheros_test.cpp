@@ -285,13 +285,15 @@ TEST(FistructFicheros, LlamadaNulaSeInformaYNoSeLlama) {
     const std::string antes_fichero = lee_fichero(nombre);
     CapturaInformes informes;
     Vivos antes = vivos();
-    EXPECT_EQ(nullptr, f.lee(nombre, nullptr));
-    // The record was not read: the closing at the end says so too.
-    ASSERT_EQ(2u, informes.cuantos());
-    EXPECT_EQ("(func_lee) != NULL", informes.expresiones()[0]);
-    EXPECT_EQ(0u, informes.expresiones()[1].find("quedan "));
-    EXPECT_EQ(kFistruct, informes.informes()[0].ubicacion);
-    informes.limpia();
+    // One fault, one report: the closing at the end (the only closing of
+    // the editable text) adds none for the record left unread, and
+    // neither does the plain closing.
+    for (qb_logico cerrar_al_final : {CIERTO, FALSO}) {
+      EXPECT_EQ(nullptr, f.lee(nombre, nullptr, cerrar_al_final));
+      ASSERT_EQ(std::vector<std::string>{"(func_lee) != NULL"}, informes.expresiones());
+      EXPECT_EQ(kFistruct, informes.informes()[0].ubicacion);
+      informes.limpia();
+    }
     f.graba(e.r, nombre, nullptr);
     ASSERT_EQ(std::vector<std::string>{"(func_graba) != NULL"}, informes.expresiones());
     EXPECT_EQ(kFistruct, informes.informes()[0].ubicacion);

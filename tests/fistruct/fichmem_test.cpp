@@ -249,6 +249,13 @@ TEST(FistructFichmem, LlamadasNulasSeInformanYTodoSeCierra) {
   EXPECT_EQ(std::vector<std::string>{"(func_lee) != NULL"}, informes.expresiones());
   fichmem_destruye(&fm);
   informes.limpia();
+  // A memory file with fields: the closing at the end adds no report of
+  // the fields left unread.
+  fm = fistruct_nousar_graba_fichmem(&a, graba_par);
+  EXPECT_EQ(nullptr, fistruct_nousar_lee_fichmem(fm, nullptr));
+  EXPECT_EQ(std::vector<std::string>{"(func_lee) != NULL"}, informes.expresiones());
+  fichmem_destruye(&fm);
+  informes.limpia();
 
   Conexion k = conecta();
   fistruct_nousar_graba_en_socket(&a, k.sa(), nullptr);
@@ -257,9 +264,12 @@ TEST(FistructFichmem, LlamadasNulasSeInformanYTodoSeCierra) {
   // What arrived is a record; a null reader is reported, never called.
   EXPECT_EQ(nullptr, fistruct_nousar_lee_de_socket(k.sb(), nullptr));
   EXPECT_EQ(std::vector<std::string>{"(func_lee) != NULL"}, informes.expresiones());
-  cierra_socket(k.a);
-  cierra_socket(k.b);
   informes.limpia();
+  // A stream that yields no memory file: nothing to read, nothing reported.
+  cierra_socket(k.a);
+  EXPECT_EQ(nullptr, fistruct_nousar_lee_de_socket(k.sb(), nullptr));
+  EXPECT_EQ(0u, informes.cuantos());
+  cierra_socket(k.b);
 
   fistruct_nousar_son_iguales(&a, &a, nullptr);
   EXPECT_EQ(std::vector<std::string>(2, "(func_graba) != NULL"), informes.expresiones());

@@ -157,7 +157,7 @@ TEST(FistructOrden, FicherosLlamadasNulasYFicheroQueFalta) {
        nullptr,
        {"utunicode_ANSI_a_UNICODE(datos.bin) -> W1", "f_lc_fopen_u(W1, rb, " + u + ") -> F1",
         "quibsave_registra_bin(F1) -> C1", "error_interno((func_lee) != NULL, " + u + ")",
-        "quibsave_libera(C1)", "lc_fclose_al_final(F1)",
+        "quibsave_marca_error_informado(C1)", "quibsave_libera(C1)", "lc_fclose_al_final(F1)",
         "widestr_nousar_destruye_opcional(W1, " + u + ")"}},
       {"texto sin func_lee",
        [] { return fistruct_u_nousar_lee_texto_editable(nombre_ancho(), nullptr); },
@@ -165,8 +165,8 @@ TEST(FistructOrden, FicherosLlamadasNulasYFicheroQueFalta) {
        {"copiaforu_nousar_formatea(Leyendo fichero %s, NOMBRE) -> W1 \"Leyendo fichero datos.txt\"",
         "contexto_dentroDeContexto_u(W1)", "f_lc_fopen_u(NOMBRE, rt, " + u + ") -> F1",
         "quibsave_registra_texto_editable(F1) -> C1",
-        "error_interno((func_lee) != NULL, " + u + ")", "quibsave_libera(C1)",
-        "lc_fclose_al_final(F1)", "contexto_fueraDeContexto_u(W1)",
+        "error_interno((func_lee) != NULL, " + u + ")", "quibsave_marca_error_informado(C1)",
+        "quibsave_libera(C1)", "lc_fclose_al_final(F1)", "contexto_fueraDeContexto_u(W1)",
         "widestr_nousar_destruye(W1, " + u + ")"}},
       // A write tests its callback before it opens: the file is not touched.
       {"graba sin func_graba",
@@ -250,6 +250,16 @@ TEST(FistructOrden, FicherosDeMemoriaYSockets) {
        &registro,
        {"quibsave_fichmem_para_lectura(MLLAMANTE) -> C1", "func_lee(C1) -> R",
         "quibsave_cierra_fichmem_para_lectura_al_final(C1)"}},
+      // The closing at the end still closes the context it reports nothing on.
+      {"lee_fichmem sin func_lee",
+       [] {
+         fake::nombra(&caller_fm, "MLLAMANTE");
+         return fistruct_nousar_lee_fichmem(reinterpret_cast<const fichmem *>(&caller_fm), nullptr);
+       },
+       nullptr,
+       {"quibsave_fichmem_para_lectura(MLLAMANTE) -> C1",
+        "error_interno((func_lee) != NULL, " + u + ")", "quibsave_marca_error_informado(C1)",
+        "quibsave_cierra_fichmem_para_lectura_al_final(C1)"}},
       {"lee_de_socket",
        [] { return fistruct_nousar_lee_de_socket(7, func_lee); },
        &registro,
@@ -267,8 +277,8 @@ TEST(FistructOrden, FicherosDeMemoriaYSockets) {
        [] { return fistruct_nousar_lee_de_socket(7, nullptr); },
        nullptr,
        {"fichsock_lee_fichmem_de_socket(7) -> M1", "quibsave_fichmem_para_lectura(M1) -> C1",
-        "error_interno((func_lee) != NULL, " + u + ")", "quibsave_cierra_fichmem_para_lectura(C1)",
-        "fichmem_destruye(M1)"}},
+        "error_interno((func_lee) != NULL, " + u + ")", "quibsave_marca_error_informado(C1)",
+        "quibsave_cierra_fichmem_para_lectura(C1)", "fichmem_destruye(M1)"}},
       {"graba_en_socket",
        [] {
          fistruct_nousar_graba_en_socket(&estructura, 9, func_graba);

@@ -12,12 +12,17 @@ when writing, the one read when reading.  So one function can do both:
         e.version = r.uint32("version", e.version)
         e.nombre = r.cadena("nombre", e.nombre)
 
+    def lee(r):
+        e = Estado()
+        campos(e, r)
+        return e
+
     fistruct_nousar_graba(e, "e.bin", campos)
-    e2 = fistruct_nousar_lee("e.bin", True, lambda r: campos(Estado(), r) ...)
+    e2 = fistruct_nousar_lee("e.bin", True, lee)
 
 Fields are read in the order they were written, under the same names.  A
-context in error (bad input, reported once) reads zeros, "" or None; r.en_error()
-tells.  An exception raised in a callback marks the context failed (so a
+context in error (bad input, reported once) reads zeros, "" or None;
+r.en_error() tells.  An exception raised in a callback marks the context failed (so a
 file being written keeps its old content), and is raised again by the
 function that called back, after the C call has returned.  The ctypes
 callbacks live for the length of the call; nothing keeps them after it.

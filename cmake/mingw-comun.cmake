@@ -17,6 +17,12 @@
 # The same files serve a generator that cross-compiles against an
 # installed zundra: installed beside the CMake package, they add the
 # install prefix to the find root, so find_package(zundra) works.
+#
+# Debian 12 packages they need: clang and lld; for the 32-bit file
+# gcc-mingw-w64-i686-posix, g++-mingw-w64-i686-posix and
+# binutils-mingw-w64-i686 (windres); for the 64-bit file the same three
+# with x86-64 for i686; to run the programs, wine with wine32 (i386) for
+# a 32-bit prefix, wine64 for 64-bit programs.
 set(CMAKE_SYSTEM_NAME Windows)
 foreach(_zundra_var ZUNDRA_MINGW_TRIPLE CMAKE_SYSTEM_PROCESSOR ZUNDRA_WINE_RUN)
   if(NOT ${_zundra_var})
@@ -78,14 +84,63 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Programs run under wine (scripts/wine-run.sh or wine-run64.sh in the
-# source tree sets up the build's prefix; the installed copy runs plain
-# wine, which takes 32-bit and 64-bit programs alike).
+# Programs run under wine.  In the source tree, scripts/wine-run.sh or
+# wine-run64.sh sets up the build's prefix.  The installed copy runs wine
+# in the prefix the consumer names, with the architecture it names:
+#   32-bit file  ZUNDRA_WINEPREFIX, ZUNDRA_WINEARCH (win32 or win64; WoW64
+#                runs 32-bit programs in a win64 prefix)
+#   64-bit file  ZUNDRA_WINEPREFIX64; the architecture is win64
+# each a CMake variable (-D...) or else an environment variable, the
+# prefix by default <build folder>/wineprefix (wineprefix64), made by wine
+# on first use; never the user's ~/.wine.  A prefix that exists with
+# another architecture stops the configuration.  The configuration says
+# which prefix and architecture it uses.
 if(EXISTS "${CMAKE_CURRENT_LIST_DIR}/../scripts/${ZUNDRA_WINE_RUN}")
   set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/${ZUNDRA_WINE_RUN}")
 else()
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "AMD64")
+    set(_zundra_prefix_var ZUNDRA_WINEPREFIX64)
+    set(_zundra_prefix_default "${CMAKE_BINARY_DIR}/wineprefix64")
+    set(ZUNDRA_WINEARCH win64)
+  else()
+    set(_zundra_prefix_var ZUNDRA_WINEPREFIX)
+    set(_zundra_prefix_default "${CMAKE_BINARY_DIR}/wineprefix")
+    if(NOT ZUNDRA_WINEARCH)
+      set(ZUNDRA_WINEARCH "$ENV{ZUNDRA_WINEARCH}")
+    endif()
+  endif()
+  if(NOT ${_zundra_prefix_var})
+    set(${_zundra_prefix_var} "$ENV{${_zundra_prefix_var}}")
+  endif()
+  if(NOT ${_zundra_prefix_var})
+    set(${_zundra_prefix_var} "${_zundra_prefix_default}")
+  endif()
+  set(_zundra_wineprefix "${${_zundra_prefix_var}}")
   find_program(ZUNDRA_WINE NAMES wine)
   if(ZUNDRA_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR "${ZUNDRA_WINE}")
+    set(_zundra_wine_env "WINEPREFIX=${_zundra_wineprefix}")
+    set(_zundra_arch "${ZUNDRA_WINEARCH}")
+    if(EXISTS "${_zundra_wineprefix}/system.reg")
+      file(STRINGS "${_zundra_wineprefix}/system.reg" _zundra_reg_arch REGEX "^#arch=" LIMIT_COUNT 1)
+      string(REPLACE "#arch=" "" _zundra_reg_arch "${_zundra_reg_arch}")
+      if(ZUNDRA_WINEARCH AND NOT _zundra_reg_arch STREQUAL ZUNDRA_WINEARCH)
+        message(FATAL_ERROR "zundra: the wine prefix ${_zundra_wineprefix} is ${_zundra_reg_arch}, "
+                            "not ${ZUNDRA_WINEARCH}: name another (${_zundra_prefix_var})")
+      endif()
+      set(_zundra_arch "${_zundra_reg_arch}")
+    elseif(ZUNDRA_WINEARCH)
+      # WINEARCH only matters when wine makes the prefix.
+      list(APPEND _zundra_wine_env "WINEARCH=${ZUNDRA_WINEARCH}")
+    else()
+      set(_zundra_arch "wine's default")
+    endif()
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${_zundra_wine_env} ${ZUNDRA_WINE})
+    # Toolchain files are read more than once (each try_compile); say it once.
+    get_property(_zundra_said GLOBAL PROPERTY ZUNDRA_WINE_SAID)
+    if(NOT _zundra_said AND NOT CMAKE_IN_TRY_COMPILE)
+      set_property(GLOBAL PROPERTY ZUNDRA_WINE_SAID TRUE)
+      message(STATUS "zundra: programs run under ${ZUNDRA_WINE} in the wine prefix "
+                     "${_zundra_wineprefix} (${_zundra_arch}; ${_zundra_prefix_var})")
+    endif()
   endif()
 endif()

@@ -23,7 +23,23 @@
 # and the DLL carries a version resource (cmake/version.rc.in).  On Linux
 # the library carries the soname lib<NAME>.so.<major> and finds its
 # siblings in its own folder once installed (RUNPATH $ORIGIN).
+#
+# Installed libraries carry no debug information; their symbols are
+# installed apart (zundra_symbols below).  The build tree's libraries
+# keep theirs.
+#
+# Install components (the packages are made from them, cmake/zundra_paquetes.cmake):
+#   <NAME>      the library itself: lib<NAME>.so.<major> and its version, or <NAME>.dll
+#   desarrollo  what builds against the libraries: headers, lib<NAME>.so, import
+#               libraries and .def files, pkg-config and CMake files, the documents
+#   simbolos    the symbol files: lib/debug/.build-id/<xx>/<rest>.debug, bin/<NAME>.pdb
 set(ZUNDRA_EXPORT_LISTS "" CACHE INTERNAL "")
+# On a multiarch system (Debian and its derivatives) the libraries go to
+# lib/<triplet>, where the distribution keeps them, whatever the prefix.
+if(NOT WIN32 AND CMAKE_LIBRARY_ARCHITECTURE AND NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR})
+  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH
+      "Object code libraries (lib/<multiarch triplet>)")
+endif()
 include(GNUInstallDirs)
 if(WIN32)
   enable_language(RC)
@@ -51,6 +67,7 @@ function(zundra_add_library name)
   get_filename_component(def "${A_DEF}" ABSOLUTE)
   set_property(TARGET ${name} PROPERTY ZUNDRA_DEF "${def}")
   set_property(TARGET ${name} PROPERTY ZUNDRA_SIBLINGS "${A_SIBLINGS}")
+  set_property(TARGET ${name} PROPERTY ZUNDRA_DEPENDS "${A_DEPENDS}")
   set_property(GLOBAL APPEND PROPERTY ZUNDRA_LIBRARIES ${name})
   target_include_directories(${name} PUBLIC
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/siblings>
@@ -90,7 +107,61 @@ function(zundra_add_library name)
     if(NOT (ZUNDRA_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
       target_link_options(${name} PRIVATE -Wl,--no-undefined)
     endif()
+    # Every library needs the C library, even one that calls none of its
+    # functions directly: the start-up code's __cxa_finalize (run at
+    # unload) is libc's.  The toolchain links with --as-needed, which
+    # drops libc from a library whose only libc symbol is that weak one.
+    target_link_options(${name} PRIVATE -Wl,--push-state,--no-as-needed,-lc,--pop-state)
   endif()
+  zundra_symbols(${name})
+endfunction()
+
+# The symbols of library NAME, apart from the library.  The build tree's
+# library keeps its debug information (the tests and a debugger use it);
+# the installed copy is stripped and its symbols go to component simbolos:
+#   Linux    the library's debug information (objcopy --only-keep-debug,
+#            made after each link) in lib/debug/.build-id/<xx>/<rest>.debug,
+#            named by the library's build id as Debian's debug packages do:
+#            gdb finds it under /usr by itself, under another prefix with
+#            `set debug-file-directory <prefix>/lib/debug`.  The installed
+#            library also names it in its .gnu_debuglink section
+#            (lib<NAME>.so.<version>.debug, with its CRC).
+#   Windows  <NAME>.pdb beside the DLL in bin, written by lld from the
+#            CodeView debug information (-gcodeview; DWARF stays too, for
+#            gdb on the build tree); the DLL's debug directory names it by
+#            its file name.
+function(zundra_symbols name)
+  set(strip ${CMAKE_OBJCOPY} --strip-unneeded)
+  if(WIN32)
+    set(symbols $<TARGET_FILE_DIR:${name}>/${name}.pdb)
+    target_compile_options(${name} PRIVATE -gdwarf -gcodeview)
+    # The DLL names its PDB by file name alone (no build path), as
+    # debuggers look for it beside the DLL.
+    target_link_options(${name} PRIVATE -Wl,--pdb=${symbols} -Wl,-Xlink=-pdbaltpath:%_PDB%)
+    set(installed "${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${name}>")
+    install(FILES ${symbols} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT simbolos)
+  else()
+    set(symbols ${PROJECT_BINARY_DIR}/simbolos/$<TARGET_FILE_NAME:${name}>.debug)
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/simbolos
+      COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${name}> ${symbols}
+      VERBATIM)
+    list(APPEND strip --add-gnu-debuglink=${symbols})
+    set(installed "${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:${name}>")
+    install(CODE "execute_process(COMMAND ${CMAKE_READELF} -n ${symbols} OUTPUT_VARIABLE notas
+                                  COMMAND_ERROR_IS_FATAL ANY)
+      if(NOT notas MATCHES \"Build ID: ([0-9a-f][0-9a-f])([0-9a-f]+)\")
+        message(FATAL_ERROR \"${symbols}: no build id\")
+      endif()
+      file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/debug/.build-id/\${CMAKE_MATCH_1}\"
+           TYPE FILE RENAME \"\${CMAKE_MATCH_2}.debug\" FILES ${symbols})"
+      COMPONENT simbolos)
+  endif()
+  # The build's paths hold no blanks: the command needs no quoting.
+  list(JOIN strip " " strip)
+  install(CODE "execute_process(COMMAND ${strip} \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${installed}\"
+                                COMMAND_ERROR_IS_FATAL ANY)"
+          COMPONENT ${name})
 endfunction()
 
 # <NAME>.lib, the Microsoft-format import library of library NAME, made
@@ -110,7 +181,7 @@ function(zundra_ms_import_library name def)
     COMMENT "Microsoft-format import library ${name}.lib")
   add_custom_target(${name}_mslib ALL DEPENDS ${out})
   add_dependencies(${name} ${name}_mslib)
-  install(FILES ${out} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(FILES ${out} DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT desarrollo)
 endfunction()
 
 # Install rules, version resource and pkg-config file of library NAME
@@ -132,13 +203,14 @@ function(zundra_install_library name def headers siblings)
       break()
     endif()
   endforeach()
+  set_property(TARGET ${name} PROPERTY ZUNDRA_SUMMARY "${ZUNDRA_SUMMARY}")
   install(TARGETS ${name} EXPORT zundraTargets
-    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zundra)
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${name}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${name} NAMELINK_COMPONENT desarrollo
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT desarrollo
+    PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zundra COMPONENT desarrollo)
   if(WIN32)
-    install(FILES ${def} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    install(FILES ${def} DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT desarrollo)
     set(ZUNDRA_RC_NAME ${name})
     string(REPLACE "\"" "\"\"" ZUNDRA_RC_SUMMARY "${ZUNDRA_SUMMARY}")
     set(rc ${PROJECT_BINARY_DIR}/version/${name}.rc)
@@ -155,5 +227,5 @@ function(zundra_install_library name def headers siblings)
   list(JOIN siblings " " ZUNDRA_PC_REQUIRES)
   set(pc ${PROJECT_BINARY_DIR}/pkgconfig/${name}.pc)
   configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/zundra.pc.in ${pc} @ONLY)
-  install(FILES ${pc} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  install(FILES ${pc} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT desarrollo)
 endfunction()

@@ -1,17 +1,17 @@
-# The README's first example: the README shows EXAMPLE whole (indented by
-# four blanks); GENERATOR (EXAMPLE built) run in WORK writes saludo.c,
-# which the README shows too;
+# The first example of the users' front page: PAGE (docs/uso.md) shows
+# EXAMPLE whole (indented by four blanks); GENERATOR (EXAMPLE built) run in
+# WORK writes saludo.c, which the page shows too;
 # CC compiles it under strict C99 flags, and the program run prints the
 # text of the literal.  RUN: the emulator, for the Windows build.
-#   README EXAMPLE GENERATOR WORK CC [RUN]
+#   PAGE EXAMPLE GENERATOR WORK CC [RUN]
 cmake_minimum_required(VERSION 3.25)
 
 file(READ ${EXAMPLE} ejemplo)
-file(READ ${README} readme)
+file(READ ${PAGE} pagina)
 string(REGEX REPLACE "\n([^\n])" "\n    \\1" sangrado "\n${ejemplo}")
-string(FIND "${readme}" "${sangrado}" donde)
+string(FIND "${pagina}" "${sangrado}" donde)
 if(donde EQUAL -1)
-  message(FATAL_ERROR "README.md does not show ${EXAMPLE} as it stands (indented by four blanks)")
+  message(FATAL_ERROR "${PAGE} does not show ${EXAMPLE} as it stands (indented by four blanks)")
 endif()
 
 function(ejecuta que)
@@ -30,12 +30,12 @@ set(exe ${WORK}/saludo)
 if(RUN)
   set(exe ${exe}.exe)
 endif()
-# The README shows what it writes, too.
+# The page shows what it writes, too.
 file(READ ${WORK}/saludo.c escrito)
 string(REGEX REPLACE "\n([^\n])" "\n    \\1" sangrado "\n${escrito}")
-string(FIND "${readme}" "${sangrado}" donde)
+string(FIND "${pagina}" "${sangrado}" donde)
 if(donde EQUAL -1)
-  message(FATAL_ERROR "README.md does not show the saludo.c the example writes:\n${escrito}")
+  message(FATAL_ERROR "${PAGE} does not show the saludo.c the example writes:\n${escrito}")
 endif()
 ejecuta("compiling saludo.c" ${CC} -std=c99 -Wall -Wextra -pedantic -Werror saludo.c -o ${exe})
 ejecuta("saludo" ${RUN} ${exe})

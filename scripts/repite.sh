@@ -8,7 +8,8 @@
 # are run; each round starts COPIES copies of the program at once, all
 # pinned with taskset to the cores CPUS, each copy in a fresh empty working
 # directory of its own (as ctest runs them in <build>/generated, but
-# unshared).  TEST_ARGS go to every run (e.g. --gtest_filter=Fallos.*).
+# unshared) that holds only the pages the build copies there for the
+# tests (formatos.md, for test_fundix).  TEST_ARGS go to every run (e.g. --gtest_filter=Fallos.*).
 # A Windows build (BUILD_DIR/bin holds PROGRAM.exe) runs under wine
 # through scripts/wine-run.sh, in the prefix $ZUNDRA_WINEPREFIX (default
 # build/wineprefix), or for the 64-bit build through wine-run64.sh, in
@@ -78,6 +79,7 @@ corre() {
   local prog=$1 ronda=$2 copia=$3
   local dir=$scratch/$prog.$copia log=$scratch/$prog.$ronda.$copia.log
   rm -rf "$dir" && mkdir -p "$dir"
+  cp "$build/generated/formatos.md" "$dir/"
   local orden=("$build/bin/$prog")
   if [ $windows = 1 ]; then
     orden=("$vino" "$build/bin/$prog.exe")

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks that platform/ chooses the system outside function bodies and
 # that no exception can leave an export, then builds zundra and runs
-# every test: natively (the Python package's pytest among them, shown
-# once more on its own; and builds the release
-# libraries, warnings as errors), as 32-bit Windows DLLs under
+# every test: natively (with the install and package checks: the Debian
+# packages judged by lintian, any error or warning failing the run; the
+# Python package's pytest among them, shown once more on its own; and
+# builds the release libraries, warnings as errors), as 32-bit Windows DLLs under
 # wine (on a 32-bit prefix, and again on a 64-bit prefix through WoW64), as
 # 64-bit Windows DLLs under 64-bit wine (with the records exchanged between
 # the three builds), natively again under AddressSanitizer and
@@ -25,7 +26,9 @@ fuzz_seconds=${ZUNDRA_FUZZ_SECONDS:-30}
 # Under wine a test program now and then does not end after its last line
 # (seen once in many runs: a 64-bit test that had passed all its cases
 # hung at exit until ctest's limit).  A test under wine that runs out of
-# time is run once more; one that times out twice fails.
+# time is run once more; one that times out twice fails.  (A program that
+# wine failed to start at all is started again by scripts/wine-run.sh
+# itself.)  The native, sanitizer and fuzz steps retry nothing.
 wine_ctest=(ctest --repeat after-timeout:2)
 
 step() { printf '\n=== %s\n' "$*"; }

@@ -46,4 +46,56 @@ case "$1" in
     wineserver -k >/dev/null 2>&1 </dev/null
     exit 0 ;;
 esac
-exec wine "$@"
+# When wine cannot load a program itself it hands it to its start.exe,
+# which under load now and then fails as well: it prints "Application
+# could not be started, or no application associated with the specified
+# file." and "ShellExecuteEx failed: <reason>" on the standard output and
+# ends with status 1 before the program ran at all.  Such a start is tried
+# again, up to $ZUNDRA_WINE_START_TRIES times in all (default 3), each retry
+# logged on stderr with wine's reason; the last failure's message is given
+# out.  A program that started is never run again, whatever its status.
+# The first line of the standard output is held until it is whole, to tell
+# wine's message from the program's output; everything after it, and the
+# standard error, flows through as it comes (a program's output may feed
+# another program while it runs).
+intentos=${ZUNDRA_WINE_START_TRIES:-3}
+temporal=$(mktemp -d "${TMPDIR:-/tmp}/wine-run.XXXXXX") || exit 1
+trap 'rm -rf "$temporal"' EXIT
+# A signal that ends this script ends the program too (wine runs in the
+# background, so that the wait for it can be interrupted).
+trap 'kill "$(cat "$temporal/pid" 2>/dev/null)" 2>/dev/null; exit 143' HUP INT TERM
+exec 3<&0  # the program's standard input (a background job's would be /dev/null)
+# Standard input to standard output, unless its first line is wine's
+# start-failure message: then all of it goes to $temporal/mensaje.
+filtra() {
+  if IFS= read -r primera; then fin='\n'; else fin=''; fi
+  case $primera in
+    "Application could not be started"*)
+      { printf "%s$fin" "$primera"; cat; } >"$temporal/mensaje" ;;
+    *)
+      printf "%s$fin" "$primera"
+      exec cat ;;
+  esac
+}
+intento=1
+while :; do
+  rm -f "$temporal/mensaje"
+  rm -f "$temporal/pid"
+  {
+    wine "$@" <&3 3<&- &
+    echo $! >"$temporal/pid"
+    wait $!
+    echo $? >"$temporal/estado"
+  } | filtra &
+  wait $!
+  estado=$(cat "$temporal/estado" 2>/dev/null)
+  estado=${estado:-125}  # the run was cut short before it could say
+  if [ -e "$temporal/mensaje" ] && [ "$estado" -ne 0 ] && [ "$intento" -lt "$intentos" ]; then
+    motivo=$(grep -m 1 'ShellExecuteEx failed' "$temporal/mensaje" | tr -d '\r')
+    echo "wine-run.sh: wine could not start $1 (status $estado, ${motivo:-no reason given}); start $((intento + 1)) of $intentos" >&2
+    intento=$((intento + 1))
+    continue
+  fi
+  [ -e "$temporal/mensaje" ] && cat "$temporal/mensaje"
+  exit "$estado"
+done

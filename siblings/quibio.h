@@ -16,7 +16,19 @@
  * functions: "\" separates folders as "/" does, so "out\x.h" opens
  * out/x.h on Linux too; a name that ends in a separator (or is a bare
  * drive, "c:") is refused, and so is, on Linux, a name with a drive
- * prefix ("c:\x.h"), which names nothing there.  Modes, exactly: "rb" and "rt" read an existing file;
+ * prefix ("c:\x.h"), which names nothing there.
+ * Windows device names are refused on both systems, for reading and for
+ * writing, before any system call, with a report that names the device
+ * (no se puede abrir "out\con.h" (w+b): "CON" es un dispositivo de
+ * Windows, no un fichero): a component of the name, any component, whose
+ * part before its first "." or ":", less trailing spaces, is CON, PRN,
+ * AUX, NUL, COM1 to COM9 or LPT1 to LPT9 in any case ("con", "Nul.txt",
+ * "com1.tar.gz", "aux .h", "out\lpt1\x.h"), or COM or LPT followed by
+ * the superscript digit 1, 2 or 3.  On Windows such a name opens the
+ * device, never a file; on Linux it would name an ordinary file, but it
+ * is refused there too so that a name means the same on both systems.
+ * (quibtxt's ctxt_crea_en_fichero refuses them the same way.)  Modes,
+ * exactly: "rb" and "rt" read an existing file;
  * "w+b" and "w+t" write a file that replaces its target (created when
  * missing).  Any other mode is reported and gives NULL.  Text mode reads
  * CR LF as LF (a CR not followed by LF stays) and writes LF as it is, on
@@ -43,6 +55,27 @@
  * permissions (Linux).  A symbolic link (Linux) keeps pointing at the
  * file it names, which is the one replaced, or created when the link
  * dangles, as "w+" creates it; a loop of links is refused with a report.
+ * Links are followed by the system itself, so its protections decide as
+ * they do for "w+": a link that it would not follow (fs.protected_symlinks:
+ * another user's link in a sticky folder that everyone may write) or a
+ * folder on the way that may not be searched refuses the write, and the
+ * read, with a report naming the file (Permission denied); nothing is
+ * created or replaced where the link points.  A dangling link is followed
+ * by the system first, then read to find the file to create.
+ *
+ * The folder is fixed when a write opens.  On Linux the folder of the
+ * file replaced (links followed) is opened then, and the temporary is
+ * made, named, renamed over the target and, on failure, removed in that
+ * folder by its descriptor (openat, linkat, renameat, unlinkat), never by
+ * a path read again.  A folder moved, or replaced by a link, while the
+ * write runs changes nothing: the write lands in the folder it opened in,
+ * wherever that folder now is, or fails there with one report and leaves
+ * no temporary; no other folder is touched.  On Windows the folder is
+ * held open without delete sharing from the opening to the closing, so
+ * it cannot be moved or removed meanwhile, and the temporary is created
+ * and renamed relative to that handle (NtCreateFile, NtSetInformationFile
+ * with the handle as the root); only where both renames by handle are
+ * refused does MoveFileExW name the paths.
  *
  * Temporaries: named "." + the target's name (its first 64 bytes or
  * UTF-16 units) + ".zq" + 16 lower-case hexadecimal digits of a random
@@ -52,20 +85,24 @@
  * cannot refuse a write.  While its writer lives a temporary carries a
  * mark: an exclusive flock on Linux, on Windows the writer's handle,
  * opened without delete sharing.  On Linux the temporary is first made
- * without a name (O_TMPFILE, where the file system has it) and named with
- * linkat just before the rename, so a writer killed before then leaves
- * nothing.  The first replacement of a process in a folder removes that
+ * without a name (O_TMPFILE, where the file system has it), locked at
+ * once, and named with linkat just before the rename, so a writer killed
+ * before then leaves nothing; from its naming to the rename it carries
+ * the lock, as a named one does.  A folder where O_TMPFILE was refused
+ * (EOPNOTSUPP, EISDIR or EINVAL: a file system or kernel without it) is
+ * remembered for the process, by its device and inode, and later writes
+ * there name their temporary from the start without asking again.  The first replacement of a process in a folder removes that
  * folder's temporaries whose mark is gone (left by a writer that died),
  * once per folder and process; other names are never touched.
  *
  * Windows: every file is opened with read, write and delete sharing, so a
  * reader never blocks a replacement nor another reader.  The rename uses
- * POSIX semantics where the system has them (SetFileInformationByHandle,
- * FileRenameInfoEx, FILE_RENAME_FLAG_POSIX_SEMANTICS |
- * FILE_RENAME_FLAG_REPLACE_IF_EXISTS: Windows 10 1709 and later, NTFS):
+ * POSIX semantics where the system has them (NtSetInformationFile on the
+ * temporary's handle, FileRenameInformationEx, FILE_RENAME_POSIX_SEMANTICS
+ * | FILE_RENAME_REPLACE_IF_EXISTS: Windows 10 1709 and later, NTFS):
  * readers that hold the old file keep it.  Where the call is refused
  * (older Windows, FAT, network shares, wine), the classic rename
- * (FileRenameInfo through the temporary's handle, else MoveFileExW) fails
+ * (FileRenameInformation through the temporary's handle, else MoveFileExW) fails
  * while any handle of the target is open; such a conflict (sharing
  * violation, access denied) is retried for up to 5 seconds, and so is a
  * reader's opening that meets a replacement in progress; readers of the
@@ -269,12 +306,22 @@ QB_API qb_logico fichmem_nousar_fija_longitud_crc32(fichmem *fm, uint32_t longit
  *              fichmem_crea_de_bytes);
  *   "tmpfile" - the unnamed temporary of a file opened for writing
  *              (Linux, O_TMPFILE): it is refused, as by a file system
- *              without it, and the temporary is named from the start.
+ *              without it, and the temporary is named from the start;
+ *              the refusal is remembered for that folder as a real one
+ *              is, and a folder remembered asks no more, so its writes
+ *              do not count as operations of this kind.
  * A failed write, flush or rename makes the closing remove the temporary
  * and report, as a real failure would; a failed growth makes the call
  * give 0 (NULL).  Counting is process-wide.  An unknown name is reported
  * and changes nothing. */
 QB_API void quibio_falla_en(const char *operacion, uint32_t n);
+
+/* Calls llamada(extra) in every write's closing at the moment its
+ * temporary has its final name beside the target and is about to be
+ * renamed over it, on the closing's thread; NULL llamada calls nothing.
+ * For tests that act at that moment (look at the temporary's mark, move
+ * the folder).  Process-wide. */
+QB_API void quibio_nousar_antes_de_renombrar(void (*llamada)(void *extra), void *extra);
 
 QB_END_DECLS
 

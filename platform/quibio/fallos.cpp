@@ -1,7 +1,9 @@
-// fallos.cpp - fault injection (quibio_falla_en) and the narrow form of
-// wide names used in reports.
+// fallos.cpp - fault injection (quibio_falla_en), the test's callback
+// before a rename (quibio_nousar_antes_de_renombrar) and the narrow form
+// of wide names used in reports.
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 #include "codec.h"
 #include "interno.h"
@@ -15,7 +17,23 @@ namespace {
 // fails (0: none pending).
 std::atomic<uint32_t> pendientes[5];
 
+// The test's callback before each rename of a temporary, and its extra.
+std::mutex llamada_mutex;
+void (*llamada_renombrado)(void *) = nullptr;
+void *extra_renombrado = nullptr;
+
 }  // namespace
+
+void antes_de_renombrar() {
+  void (*llamada)(void *);
+  void *extra;
+  {
+    std::lock_guard<std::mutex> cerrojo(llamada_mutex);
+    llamada = llamada_renombrado;
+    extra = extra_renombrado;
+  }
+  if (llamada != nullptr) llamada(extra);
+}
 
 bool debe_fallar(Operacion op) {
   std::atomic<uint32_t> &p = pendientes[static_cast<int>(op)];
@@ -57,4 +75,10 @@ extern "C" void quibio_falla_en(const char *operacion, uint32_t n) {
   }
   ZUNDRA_INFORMA(kUbicacion,
                  "(operacion) es \"write\", \"flush\", \"rename\", \"alloc\" o \"tmpfile\"");
+}
+
+extern "C" void quibio_nousar_antes_de_renombrar(void (*llamada)(void *extra), void *extra) {
+  std::lock_guard<std::mutex> cerrojo(quibio::llamada_mutex);
+  quibio::llamada_renombrado = llamada;
+  quibio::extra_renombrado = extra;
 }

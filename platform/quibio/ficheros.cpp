@@ -66,10 +66,12 @@ struct lc_fichero {
   // The system calls are guarded: memory that runs out in them is
   // reported, and never ends the process from a destructor.
   ~lc_fichero() {
-    if (s.mango == quibio::sistema::kSinMango) return;
     zundra_guarda::guarda_sin_valor(sin_ubicacion ? nullptr : ubicacion.c_str(), linea, [&] {
-      quibio::sistema::cierra(s);
-      if (!lectura && !s.temporal.empty()) quibio::sistema::borra(s.temporal);
+      if (s.mango != quibio::sistema::kSinMango) {
+        quibio::sistema::cierra(s);
+        if (!lectura) quibio::sistema::borra_temporal(s);
+      }
+      quibio::sistema::suelta_carpeta(s);
     });
   }
 };
@@ -283,8 +285,6 @@ bool paso(lc_fichero &f, quibio::Operacion op, const char *que,
 bool confirma(lc_fichero &f) {
   namespace sistema = quibio::sistema;
   std::string motivo;
-  // Worked out first: memory that runs out does so before the commit.
-  const Ruta carpeta = sistema::carpeta_de(f.s.destino);
   bool bien =
       !f.error && !f.marcado && descarga(f) &&
       paso(f, quibio::Operacion::vaciado, "fallo al vaciar a disco", sistema::vacia_a_disco);
@@ -292,6 +292,7 @@ bool confirma(lc_fichero &f) {
     falla(f, "fallo al nombrar el temporal", motivo);
     bien = false;
   }
+  if (bien) quibio::antes_de_renombrar();
   bien = bien && paso(f, quibio::Operacion::renombrado, "fallo al renombrar el temporal",
                       sistema::reemplaza);
   if (f.s.mango != sistema::kSinMango) {
@@ -299,11 +300,11 @@ bool confirma(lc_fichero &f) {
     // is a failure when nothing was committed yet.
     if (!sistema::cierra(f.s, &motivo) && !bien) falla(f, "fallo al escribir", motivo);
   }
-  if (!bien && !f.s.temporal.empty()) sistema::borra(f.s.temporal);
+  if (!bien) sistema::borra_temporal(f.s);
   // The cleanup is housekeeping: memory that runs out there is reported,
   // and the result stands.
   zundra_guarda::guarda_sin_valor(ubicacion_de(f), f.linea,
-                                  [&] { sistema::termina_carpeta(carpeta, bien); });
+                                  [&] { sistema::termina_carpeta(f.s, bien); });
   return bien;
 }
 

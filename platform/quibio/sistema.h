@@ -48,11 +48,17 @@ inline constexpr Mango kSinMango = -1;
 #endif
 
 // An open file: for reading, only mango; for writing, the temporary
-// beside the file it replaces.
+// beside the file it replaces, in the folder fixed when the write opened.
 struct Abierto {
   Mango mango = kSinMango;  // the file, or the temporary open for writing
-  Ruta destino;             // the file replaced (symbolic links followed)
-  Ruta temporal;            // the temporary's name ("" while it has none)
+  // The folder of the file replaced, open from the opening of the write
+  // to its end: the temporary is made, named, renamed and removed in it,
+  // whatever happens to its path meanwhile.  POSIX: destino and temporal
+  // are names within it; Windows: full paths, of which the system is
+  // given the last component relative to this handle.
+  Mango carpeta = kSinMango;
+  Ruta destino;   // the file replaced (symbolic links followed)
+  Ruta temporal;  // the temporary's name ("" while it has none)
   // POSIX: the old file's permissions, given to the temporary once its
   // data is written (a write by its owner would drop set-id bits); 0 when
   // it was created with them.
@@ -76,9 +82,10 @@ bool escribe(Abierto &t, const void *origen, size_t num, std::string &motivo);
 bool cierra(Abierto &t, std::string *motivo = nullptr);
 
 // Checks the target as "w+" would (not a folder, writable) and creates
-// the temporary, marked as the live writer's: t.mango, t.destino and
-// t.temporal.  An existing target's permissions carry over.  False with
-// motivo.
+// the temporary, marked as the live writer's: t.mango, t.carpeta,
+// t.destino and t.temporal.  Symbolic links are followed by the system,
+// so that its protections and permissions decide.  An existing target's
+// permissions carry over.  False with motivo (nothing then stays open).
 bool crea_temporal(const Ruta &destino, Abierto &t, std::string &motivo);
 
 // Flushes the temporary's data to the disk.
@@ -92,12 +99,16 @@ bool nombra_temporal(Abierto &t, std::string &motivo);
 // kSinMango).
 bool reemplaza(Abierto &t, std::string &motivo);
 
-void borra(const Ruta &ruta);
+// Removes the temporary (nothing when it has no name yet), in its folder.
+void borra_temporal(Abierto &t);
 
-// After a replacement in the folder: makes the rename durable (when
+// At the end of a write, in its folder: makes the rename durable (when
 // confirmado) and, once per folder and process, removes the temporaries
 // whose writers are gone.
-void termina_carpeta(const Ruta &carpeta, bool confirmado);
+void termina_carpeta(Abierto &t, bool confirmado);
+
+// Closes t.carpeta, if open (then kSinMango).
+void suelta_carpeta(Abierto &t);
 
 // ---- common to both systems (temporales.cpp) ---------------------------
 

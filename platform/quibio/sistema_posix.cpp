@@ -1,8 +1,11 @@
 // sistema_posix.cpp - quibio's system calls on POSIX systems (Linux):
-// non-blocking opening that refuses what is not a regular file, unnamed
-// temporaries (O_TMPFILE, named by their descriptor or through /proc just
-// before the rename) or named ones, marked with flock, fsync of the file
-// and of its folder, and the cleanup of temporaries whose lock is free.
+// non-blocking opening that refuses what is not a regular file; for a
+// write, links followed by the system and the target's folder held open,
+// in which unnamed temporaries (O_TMPFILE, named by their descriptor or
+// through /proc just before the rename; a folder that refuses them is
+// remembered) or named ones are made, marked with flock, renamed and
+// removed; fsync of the file and of its folder, and the cleanup of
+// temporaries whose lock is free.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -30,12 +33,53 @@ namespace {
 std::mutex limpias_mutex;
 std::set<std::pair<dev_t, ino_t> > limpias;
 
-// Follows the symbolic links of ruta to the file that they name (which
-// may not exist yet: a dangling link names a file to create, as "w+"
-// would).  False with motivo for a loop or a broken path.
-bool sigue_enlaces(Ruta &ruta, struct stat &st, bool &existe, std::string &motivo) {
+// A descriptor closed when it goes out of scope, unless it was handed on.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Descriptor(const Descriptor &) = delete;
+  Descriptor &operator=(const Descriptor &) = delete;
+
+  void pon(int fd) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+  int fd() const { return fd_; }
+  int entrega() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_ = -1;
+};
+
+// Opens, in carpeta, the folder of the file that nombre names with its
+// symbolic links followed, and gives that file's name there (ultimo) and
+// whether it exists (then st is its lstat).  The system walks every path
+// and follows every link first, the whole chain from where the link
+// stands, so that its protections (protected_symlinks, the permissions
+// of each folder on the way) refuse here what they would refuse to "w+";
+// a link that the system followed to no file (it dangles) is then read,
+// to create the file it names, as "w+" would.  False with motivo for a
+// link the system refuses, a loop or a broken path.
+bool resuelve(const Ruta &nombre, Descriptor &carpeta, Ruta &ultimo, struct stat &st, bool &existe,
+              std::string &motivo) {
+  Ruta ruta = nombre;
   for (int saltos = 0;; ++saltos) {
-    if (lstat(ruta.c_str(), &st) != 0) {
+    const size_t base = inicio_componente(ruta);
+    carpeta.pon(
+        open(base == 0 ? "." : ruta.substr(0, base).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (carpeta.fd() < 0) {
+      motivo = por_errno(errno);
+      return false;
+    }
+    ultimo = ruta.substr(base);
+    if (ultimo.empty()) {  // a link to "folder/"
+      motivo = por_errno(EISDIR);
+      return false;
+    }
+    if (fstatat(carpeta.fd(), ultimo.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno != ENOENT) {
         motivo = por_errno(errno);
         return false;
@@ -47,12 +91,19 @@ bool sigue_enlaces(Ruta &ruta, struct stat &st, bool &existe, std::string &motiv
       existe = true;
       return true;
     }
+    const int seguido = openat(carpeta.fd(), ultimo.c_str(), O_PATH | O_CLOEXEC);
+    if (seguido >= 0) {
+      close(seguido);
+    } else if (errno != ENOENT) {
+      motivo = por_errno(errno);
+      return false;
+    }
     if (saltos >= 40) {
       motivo = por_errno(ELOOP);
       return false;
     }
     std::string destino(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-    ssize_t n = readlink(ruta.c_str(), destino.data(), destino.size());
+    ssize_t n = readlinkat(carpeta.fd(), ultimo.c_str(), destino.data(), destino.size());
     if (n < 0 || static_cast<size_t>(n) >= destino.size()) {
       motivo = n < 0 ? por_errno(errno) : por_errno(ENAMETOOLONG);
       return false;
@@ -63,8 +114,30 @@ bool sigue_enlaces(Ruta &ruta, struct stat &st, bool &existe, std::string &motiv
       return false;
     }
     // A relative link is read from the link's own folder.
-    ruta = destino[0] == '/' ? destino : ruta.substr(0, inicio_componente(ruta)) + destino;
+    ruta = destino[0] == '/' ? destino : ruta.substr(0, base) + destino;
   }
+}
+
+// Folders where an unnamed temporary was refused, as by a file system
+// without O_TMPFILE: the writes that follow there in this process name
+// theirs from the start instead of asking again.
+std::mutex sin_anonimo_mutex;
+std::set<std::pair<dev_t, ino_t> > sin_anonimo;
+
+bool anonimo_rechazado(const struct stat &carpeta) {
+  std::lock_guard<std::mutex> cerrojo(sin_anonimo_mutex);
+  return sin_anonimo.count({carpeta.st_dev, carpeta.st_ino}) > 0;
+}
+
+void recuerda_rechazo(const struct stat &carpeta) {
+  std::lock_guard<std::mutex> cerrojo(sin_anonimo_mutex);
+  sin_anonimo.insert({carpeta.st_dev, carpeta.st_ino});
+}
+
+// Whether errno e from an O_TMPFILE opening means that the file system
+// (or a kernel before it) does not make unnamed temporaries.
+bool sin_tmpfile(int e) {
+  return e == EOPNOTSUPP || e == EISDIR || e == EINVAL;
 }
 
 // The unnamed temporaries (O_TMPFILE) are named through /proc at the
@@ -79,17 +152,18 @@ bool hay_proc() {
 // privileged, who must then go through /proc.  1 yes, -1 no, 0 not known.
 std::atomic<int> enlace_directo{0};
 
-// Gives the unnamed temporary fd the name nombre (proc: its /proc path):
-// 0, or -1 with errno.  The direct form saves walking /proc.
-int enlaza(int fd, const char *proc, const Ruta &nombre) {
+// Gives the unnamed temporary fd the name nombre in the folder carpeta
+// (proc: its /proc path): 0, or -1 with errno.  The direct form saves
+// walking /proc.
+int enlaza(int fd, const char *proc, int carpeta, const Ruta &nombre) {
   if (enlace_directo.load(std::memory_order_relaxed) >= 0) {
-    if (linkat(fd, "", AT_FDCWD, nombre.c_str(), AT_EMPTY_PATH) == 0) {
+    if (linkat(fd, "", carpeta, nombre.c_str(), AT_EMPTY_PATH) == 0) {
       enlace_directo.store(1, std::memory_order_relaxed);
       return 0;
     }
     if (errno != ENOENT && errno != EPERM) return -1;
   }
-  if (linkat(AT_FDCWD, proc, AT_FDCWD, nombre.c_str(), AT_SYMLINK_FOLLOW) != 0) return -1;
+  if (linkat(AT_FDCWD, proc, carpeta, nombre.c_str(), AT_SYMLINK_FOLLOW) != 0) return -1;
   // Refused where /proc works: the system does not allow the direct form.
   if (enlace_directo.load(std::memory_order_relaxed) == 0) {
     enlace_directo.store(-1, std::memory_order_relaxed);
@@ -230,22 +304,25 @@ bool cierra(Abierto &t, std::string *motivo) {
   return false;
 }
 
-// 0 when the caller may write the existing target (st) as "w+" would,
-// else the reason: settled from the temporary's owner (propio, the
-// identity the system checks) where the owner's bits decide, by the
-// system otherwise (other owners, access lists, privileges).
-int escribible(const Ruta &destino, const struct stat &st, const struct stat &propio) {
+// 0 when the caller may write the existing target (st, named destino in
+// carpeta) as "w+" would, else the reason: settled from the temporary's
+// owner (propio, the identity the system checks) where the owner's bits
+// decide, by the system otherwise (other owners, access lists,
+// privileges).
+int escribible(int carpeta, const Ruta &destino, const struct stat &st, const struct stat &propio) {
   if (st.st_uid == propio.st_uid && (st.st_mode & S_IWUSR) != 0) return 0;
-  return faccessat(AT_FDCWD, destino.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+  return faccessat(carpeta, destino.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 bool crea_temporal(const Ruta &nombre, Abierto &t, std::string &motivo) {
   // A symbolic link keeps pointing at the file it names, which is the one
-  // replaced (or created, for a dangling link).
-  Ruta destino = nombre;
-  struct stat st;
+  // replaced (or created, for a dangling link).  Its folder stays open:
+  // everything after this happens in it.
+  Descriptor carpeta;
+  Ruta destino;
+  struct stat st, dir;
   bool existe = false;
-  if (!sigue_enlaces(destino, st, existe, motivo)) return false;
+  if (!resuelve(nombre, carpeta, destino, st, existe, motivo)) return false;
   if (existe) {
     if (S_ISDIR(st.st_mode)) {
       motivo = por_errno(EISDIR);
@@ -256,6 +333,10 @@ bool crea_temporal(const Ruta &nombre, Abierto &t, std::string &motivo) {
       return false;
     }
   }
+  if (fstat(carpeta.fd(), &dir) != 0) {
+    motivo = por_errno(errno);
+    return false;
+  }
   // Created with the old file's permissions, which the umask usually
   // leaves whole: then no fchmod is needed.
   const mode_t modo = existe ? (st.st_mode & 0777) : 0666;
@@ -264,14 +345,25 @@ bool crea_temporal(const Ruta &nombre, Abierto &t, std::string &motivo) {
   struct stat propio {};
   bool visto = false;
   // An unnamed temporary, named only just before the rename: a writer
-  // killed before then leaves nothing behind.
-  if (hay_proc() && !debe_fallar(Operacion::sin_anonimo)) {
-    fd = open(carpeta_de(destino).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, modo);
-    if (fd >= 0) flock(fd, LOCK_EX);  // the mark, once it has a name
+  // killed before then leaves nothing behind.  A refusal is remembered
+  // for the folder (an injected one too: it plays a file system without
+  // O_TMPFILE).
+  if (hay_proc() && !anonimo_rechazado(dir)) {
+    if (debe_fallar(Operacion::sin_anonimo)) {
+      errno = EOPNOTSUPP;
+    } else {
+      fd = openat(carpeta.fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, modo);
+    }
+    if (fd >= 0) {
+      flock(fd, LOCK_EX);  // the mark, once it has a name
+    } else if (sin_tmpfile(errno)) {
+      recuerda_rechazo(dir);
+    }
   }
   for (int intento = 0; fd < 0 && intento < 100; ++intento) {
     temporal = nombre_temporal(destino);
-    fd = open(temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modo);
+    fd = openat(carpeta.fd(), temporal.c_str(),
+                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modo);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       motivo = por_errno(errno);
@@ -291,10 +383,11 @@ bool crea_temporal(const Ruta &nombre, Abierto &t, std::string &motivo) {
   }
   if (existe) {
     // The temporary tells who writes and what the umask left.
-    const int e = !visto && fstat(fd, &propio) != 0 ? errno : escribible(destino, st, propio);
+    const int e =
+        !visto && fstat(fd, &propio) != 0 ? errno : escribible(carpeta.fd(), destino, st, propio);
     if (e != 0) {
       close(fd);
-      if (!temporal.empty()) borra(temporal);
+      if (!temporal.empty()) unlinkat(carpeta.fd(), temporal.c_str(), 0);
       motivo = por_errno(e);
       return false;
     }
@@ -302,6 +395,7 @@ bool crea_temporal(const Ruta &nombre, Abierto &t, std::string &motivo) {
   // Moved, not copied: nothing may allocate (and throw) once the
   // temporary exists without its owner knowing its name.
   t.mango = fd;
+  t.carpeta = carpeta.entrega();
   // The new file keeps the old one's permissions (given before the flush).
   if (existe && (propio.st_mode & 07777) != (st.st_mode & 07777)) t.permisos = st.st_mode & 07777;
   t.destino = std::move(destino);
@@ -321,7 +415,7 @@ bool nombra_temporal(Abierto &t, std::string &motivo) {
   std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", t.mango);
   for (int intento = 0; intento < 100; ++intento) {
     Ruta nombre = nombre_temporal(t.destino);
-    if (enlaza(t.mango, proc, nombre) == 0) {
+    if (enlaza(t.mango, proc, t.carpeta, nombre) == 0) {
       t.temporal = std::move(nombre);  // no allocation once the name exists
       return true;
     }
@@ -335,21 +429,30 @@ bool nombra_temporal(Abierto &t, std::string &motivo) {
 }
 
 bool reemplaza(Abierto &t, std::string &motivo) {
-  if (std::rename(t.temporal.c_str(), t.destino.c_str()) == 0) return true;
+  if (renameat(t.carpeta, t.temporal.c_str(), t.carpeta, t.destino.c_str()) == 0) return true;
   motivo = por_errno(errno);
   return false;
 }
 
-void borra(const Ruta &ruta) {
-  unlink(ruta.c_str());
+void borra_temporal(Abierto &t) {
+  if (!t.temporal.empty() && t.carpeta != kSinMango) unlinkat(t.carpeta, t.temporal.c_str(), 0);
 }
 
-void termina_carpeta(const Ruta &carpeta, bool confirmado) {
-  int fd = open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void termina_carpeta(Abierto &t, bool confirmado) {
+  // The folder's own descriptor is a path only: the flush and the listing
+  // need it open for reading.
+  if (t.carpeta == kSinMango) return;
+  int fd = openat(t.carpeta, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   if (confirmado) fsync(fd);  // the rename itself reaches the disk with its folder
   limpia_carpeta(fd);
   close(fd);
+}
+
+void suelta_carpeta(Abierto &t) {
+  if (t.carpeta == kSinMango) return;
+  close(t.carpeta);
+  t.carpeta = kSinMango;
 }
 
 }  // namespace quibio::sistema

@@ -1,12 +1,16 @@
 // sistema_windows.cpp - quibio's system calls on Windows: readers that
 // share read, write and delete, reads and writes on the handle itself;
-// temporaries held open without delete sharing (the live writer's mark);
-// FlushFileBuffers; the replacement by
-// the temporary's own handle with POSIX semantics where the system has
-// them, else with the classic ones or MoveFileExW, sharing conflicts
+// for a write, the target's folder held open and the temporary made in it
+// by that handle (NtCreateFile), held open without delete sharing (the
+// live writer's mark); FlushFileBuffers; the replacement by the
+// temporary's own handle into the same folder handle (NtSetInformationFile)
+// with POSIX semantics where the system has them, else with the classic
+// ones, or MoveFileExW by path where both are refused, sharing conflicts
 // waited out; and the cleanup of temporaries nobody holds.
 #define _CRT_RAND_S  // rand_s, the system's random source
 #include <windows.h>
+// after windows.h
+#include <winternl.h>
 
 #include <cerrno>
 #include <chrono>
@@ -130,20 +134,52 @@ bool es_carpeta(const wchar_t *nombre) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// FILE_RENAME_INFO with the flags word of FileRenameInfoEx (Windows 10
-// 1709), declared here: older headers lack it.
+// FILE_RENAME_INFORMATION with the flags word of FileRenameInformationEx
+// (Windows 10 1709), declared here: older headers lack it.
 struct InfoRenombrado {
   union {
-    BOOLEAN reemplaza;  // FileRenameInfo
-    DWORD opciones;     // FileRenameInfoEx
+    BOOLEAN reemplaza;  // FileRenameInformation
+    ULONG opciones;     // FileRenameInformationEx
   };
   HANDLE carpeta_raiz;
-  DWORD bytes_nombre;
+  ULONG bytes_nombre;
   WCHAR nombre[1];
 };
-constexpr DWORD kRenombraReemplaza = 0x1;  // FILE_RENAME_FLAG_REPLACE_IF_EXISTS
-constexpr DWORD kRenombraPosix = 0x2;      // FILE_RENAME_FLAG_POSIX_SEMANTICS
-constexpr int kClaseRenombradoEx = 22;     // FileRenameInfoEx
+constexpr ULONG kRenombraReemplaza = 0x1;  // FILE_RENAME_REPLACE_IF_EXISTS
+constexpr ULONG kRenombraPosix = 0x2;      // FILE_RENAME_POSIX_SEMANTICS
+constexpr int kClaseRenombrado = 10;       // FileRenameInformation
+constexpr int kClaseRenombradoEx = 65;     // FileRenameInformationEx
+
+// The Windows error of an NT status (0 for success).
+DWORD error_de(NTSTATUS estado) {
+  return estado >= 0 ? 0 : RtlNtStatusToDosError(estado);
+}
+
+// The last component of a path, as the system's counted string (no copy:
+// it points into ruta).
+UNICODE_STRING componente(const Ruta &ruta) {
+  const size_t base = inicio_componente(ruta);
+  UNICODE_STRING n;
+  n.Buffer = const_cast<wchar_t *>(ruta.c_str()) + base;
+  n.Length = static_cast<USHORT>((ruta.size() - base) * sizeof(wchar_t));
+  n.MaximumLength = n.Length;
+  return n;
+}
+
+// Creates or opens the file named by the last component of ruta in the
+// folder open as carpeta: the handle in *h, or the Windows error.
+DWORD abre_en(HANDLE carpeta, const Ruta &ruta, ACCESS_MASK acceso, ULONG comparte,
+              ULONG disposicion, ULONG opciones, HANDLE *h) {
+  UNICODE_STRING nombre = componente(ruta);
+  OBJECT_ATTRIBUTES atributos;
+  InitializeObjectAttributes(&atributos, &nombre, OBJ_CASE_INSENSITIVE, carpeta, nullptr);
+  IO_STATUS_BLOCK io;
+  const NTSTATUS e =
+      NtCreateFile(h, acceso | SYNCHRONIZE, &atributos, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
+                   comparte, disposicion, opciones | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+  if (e < 0) *h = INVALID_HANDLE_VALUE;
+  return error_de(e);
+}
 
 // The answers of a system that does not have the call or the class.
 bool no_admitido(DWORD e) {
@@ -283,6 +319,19 @@ bool crea_temporal(const Ruta &destino, Abierto &t, std::string &motivo) {
       return false;
     }
   }
+  // The folder, open from here to the end of the write: the temporary is
+  // made and renamed in it (a handle used as a root needs no access of
+  // its own; traversal asks the least).  Without delete sharing, so that
+  // nobody can move or remove the folder meanwhile (wine, which renames by
+  // the path a handle was opened with, would otherwise lose the
+  // temporary).
+  HANDLE carpeta = CreateFileW(carpeta_de(destino).c_str(), FILE_TRAVERSE | SYNCHRONIZE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (carpeta == INVALID_HANDLE_VALUE) {
+    motivo = motivo_windows(GetLastError());
+    return false;
+  }
   // Copied first: nothing may allocate (and throw) once the temporary
   // exists without its owner knowing its name.
   t.destino = destino;
@@ -291,18 +340,21 @@ bool crea_temporal(const Ruta &destino, Abierto &t, std::string &motivo) {
     // No delete sharing: while this handle lives nobody can remove the
     // temporary, which is the live writer's mark.  DELETE access lets the
     // handle itself rename it over the target.
-    HANDLE h = CreateFileW(temporal.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
-                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-      DWORD e = GetLastError();
+    HANDLE h;
+    DWORD e = abre_en(carpeta, temporal, GENERIC_WRITE | DELETE, FILE_SHARE_READ, FILE_CREATE,
+                      FILE_NON_DIRECTORY_FILE, &h);
+    if (e != 0) {
       if (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS) continue;
+      CloseHandle(carpeta);
       motivo = motivo_windows(e);
       return false;
     }
     t.mango = h;
+    t.carpeta = carpeta;
     t.temporal = std::move(temporal);
     return true;
   }
+  CloseHandle(carpeta);
   motivo = "no queda un nombre temporal libre";
   return false;
 }
@@ -317,40 +369,37 @@ bool nombra_temporal(Abierto &, std::string &) {
   return true;  // every temporary is created with its name
 }
 
-// Renames the temporary over the target: through its own handle with
-// POSIX semantics where the system has them (open readers of the old
-// file keep it and do not block the rename); else through the handle
-// with the classic semantics, a reader's conflict waited out; else, the
-// handle closed, with MoveFileExW, waited out the same way.  The file is
-// closed on return.
+// Renames the temporary over the target, in the folder open since the
+// write opened: through its own handle with POSIX semantics where the
+// system has them (open readers of the old file keep it and do not block
+// the rename); else through the handle with the classic semantics, a
+// reader's conflict waited out; else, the handle closed, with MoveFileExW
+// on the paths, waited out the same way.  The file is closed on return.
 bool reemplaza(Abierto &t, std::string &motivo) {
-  wchar_t completo[MAX_PATH * 2];
-  DWORD n = GetFullPathNameW(t.destino.c_str(), MAX_PATH * 2, completo, nullptr);
-  std::wstring destino = n > 0 && n < MAX_PATH * 2 ? std::wstring(completo, n) : t.destino;
-  size_t bytes = offsetof(InfoRenombrado, nombre) + (destino.size() + 1) * sizeof(WCHAR);
+  const UNICODE_STRING nombre = componente(t.destino);
+  size_t bytes = offsetof(InfoRenombrado, nombre) + nombre.Length + sizeof(WCHAR);
   std::unique_ptr<uint8_t[]> memoria(new uint8_t[bytes]());
   auto *info = reinterpret_cast<InfoRenombrado *>(memoria.get());
-  info->bytes_nombre = static_cast<DWORD>(destino.size() * sizeof(WCHAR));
-  std::memcpy(info->nombre, destino.c_str(), (destino.size() + 1) * sizeof(WCHAR));
+  info->carpeta_raiz = static_cast<HANDLE>(t.carpeta);
+  info->bytes_nombre = nombre.Length;
+  std::memcpy(info->nombre, nombre.Buffer, nombre.Length);
   HANDLE h = static_cast<HANDLE>(t.mango);
+  auto renombra = [&](int clase) -> DWORD {
+    IO_STATUS_BLOCK io;
+    return error_de(NtSetInformationFile(h, &io, info, static_cast<ULONG>(bytes),
+                                         static_cast<FILE_INFORMATION_CLASS>(clase)));
+  };
   // A conflict is waited out here too: a program that holds the target
   // without delete sharing blocks even this rename.
   DWORD e = con_reintentos([&]() -> DWORD {
     info->opciones = kRenombraReemplaza | kRenombraPosix;
-    return SetFileInformationByHandle(h, static_cast<FILE_INFO_BY_HANDLE_CLASS>(kClaseRenombradoEx),
-                                      info, static_cast<DWORD>(bytes))
-               ? 0
-               : GetLastError();
+    return renombra(kClaseRenombradoEx);
   });
   if (no_admitido(e)) {
     Reemplazo en_curso(clave_de(t.destino));
     info->opciones = 0;
     info->reemplaza = TRUE;
-    e = con_reintentos([&]() -> DWORD {
-      return SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(bytes))
-                 ? 0
-                 : GetLastError();
-    });
+    e = con_reintentos([&]() -> DWORD { return renombra(kClaseRenombrado); });
   }
   cierra(t);
   if (no_admitido(e)) {
@@ -367,13 +416,30 @@ bool reemplaza(Abierto &t, std::string &motivo) {
   return false;
 }
 
-void borra(const Ruta &ruta) {
-  DeleteFileW(ruta.c_str());
+void borra_temporal(Abierto &t) {
+  if (t.temporal.empty()) return;
+  if (t.carpeta == kSinMango) {
+    DeleteFileW(t.temporal.c_str());
+    return;
+  }
+  // Opened in its folder to be deleted when closed.
+  HANDLE h;
+  if (abre_en(static_cast<HANDLE>(t.carpeta), t.temporal, DELETE,
+              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
+              FILE_NON_DIRECTORY_FILE | FILE_DELETE_ON_CLOSE, &h) == 0) {
+    CloseHandle(h);
+  }
 }
 
-void termina_carpeta(const Ruta &carpeta, bool) {
+void termina_carpeta(Abierto &t, bool) {
   // Only the cleanup: folders are not flushed on Windows.
-  limpia_carpeta(carpeta);
+  limpia_carpeta(carpeta_de(t.destino));
+}
+
+void suelta_carpeta(Abierto &t) {
+  if (t.carpeta == kSinMango) return;
+  CloseHandle(static_cast<HANDLE>(t.carpeta));
+  t.carpeta = kSinMango;
 }
 
 }  // namespace quibio::sistema

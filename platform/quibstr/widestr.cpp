@@ -306,9 +306,7 @@ void formatea(Salida &out, const qb_wchar *formato, va_list &args) {
         qb_wchar u[2];
         uint32_t n = 0;
         if (c >= 0x10000 && c <= 0x10FFFF) {
-          u[0] = static_cast<qb_wchar>(0xD800 + ((c - 0x10000) >> 10));
-          u[1] = static_cast<qb_wchar>(0xDC00 + ((c - 0x10000) & 0x3FF));
-          n = 2;
+          n = zundra_codec::utf16_pon(c, u);
         } else if ((c & 0xFFFF) != 0) {
           u[0] = static_cast<qb_wchar>(c & 0xFFFF);
           n = 1;

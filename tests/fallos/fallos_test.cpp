@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "fundix.h"
+#include "hijos.h"
 #include "quibio.h"
 #include "red_prueba.h"
 #include "registro_prueba.h"
@@ -282,6 +283,12 @@ TEST(Fallos, CadaReservaDeMemoriaFallaEnSuTurno) {
 
 // ---- sockets ------------------------------------------------------------
 
+// What fundix reports when the caller's limit runs out.
+const char kPlazoRecepcion[] =
+    "fundix: plazo de recepcion agotado (SO_RCVTIMEO): no se recibe el fichero de memoria";
+const char kPlazoEnvio[] =
+    "fundix: plazo de envio agotado (SO_SNDTIMEO): no se envia el fichero de memoria";
+
 int llamadas_de_lectura = 0;
 
 void *lee_y_cuenta(quibsave *c) {
@@ -334,7 +341,10 @@ TEST(Fallos, ElOtroExtremoCierraEnMitadDeLaTrama) {
 // no signal), and the record's memory file is released.  The connection's
 // buffers are small and the frame far larger than they and what the peer
 // takes, so the send is still waiting on them when the reset comes, however
-// the threads are scheduled.
+// the threads are scheduled.  Each send tells how it ended: failed by the
+// reset (or the shutdown), with no report, or, under wine only, by the
+// 20 s send limit below, with its one report; natively it is always the
+// reset.
 TEST(Fallos, UnEnvioQueFalla) {
   Registros rs(8 * 1024 * 1024);
   Registro &r = rs.nuevo.r;
@@ -385,9 +395,27 @@ TEST(Fallos, UnEnvioQueFalla) {
       });
       if (c.lee_antes == 0) otro.join();
     }
+    CapturaInformes informes;
+    auto como_acabo = [&](const char *envio) {
+      const std::vector<std::string> dichos = informes.expresiones();
+      informes.limpia();
+      const bool por_plazo = dichos == std::vector<std::string>{kPlazoEnvio};
+      std::printf("%s, %s: the send failed by %s\n", c.que, envio,
+                  por_plazo         ? "the 20 s send limit"
+                  : !dichos.empty() ? "a report"
+                  : c.cierra_envio  ? "the shutdown"
+                                    : "the reset");
+#if defined(_WIN32)
+      EXPECT_TRUE(dichos.empty() || por_plazo) << envio << ": " << dichos[0];
+#else
+      EXPECT_TRUE(dichos.empty()) << envio << ": not failed by the reset: " << dichos[0];
+#endif
+    };
     EXPECT_EQ(FALSO, fichsock_graba_a_socket(fm, k.sb()));
+    como_acabo("fichsock_graba_a_socket");
     // The export reports no outcome; it must return and release all.
     fistruct_nousar_graba_en_socket(&r, k.sb(), graba_registro);
+    como_acabo("fistruct_nousar_graba_en_socket");
     if (otro.joinable()) otro.join();
     if (c.cierra_envio) cierra_socket(k.a);
     cierra_socket(k.b);
@@ -397,12 +425,6 @@ TEST(Fallos, UnEnvioQueFalla) {
 }
 
 // ---- the caller's time limits ------------------------------------------
-
-// What fundix reports when the caller's limit runs out.
-const char kPlazoRecepcion[] =
-    "fundix: plazo de recepcion agotado (SO_RCVTIMEO): no se recibe el fichero de memoria";
-const char kPlazoEnvio[] =
-    "fundix: plazo de envio agotado (SO_SNDTIMEO): no se envia el fichero de memoria";
 
 // The limit the tests set: short, so that they run quickly.
 constexpr int kPlazoMs = 300;
@@ -725,7 +747,7 @@ TEST(Fallos, LoQueNoEsUnFicheroNormalSeRechazaSinEsperar) {
   fs::remove_all(dir);
   fs::create_directories(dir / "carpeta");
 #if defined(_WIN32)
-  EXPECT_EQ(lecturas_rechazadas_mal("NUL", "no es un fichero normal"), 0);
+  EXPECT_EQ(lecturas_rechazadas_mal("NUL", "\"NUL\" es un dispositivo de Windows"), 0);
   EXPECT_EQ(lecturas_rechazadas_mal((dir / "carpeta").string(), "directory"), 0);
 #else
   const std::string fifo = (dir / "fifo").string();
@@ -741,7 +763,7 @@ TEST(Fallos, LoQueNoEsUnFicheroNormalSeRechazaSinEsperar) {
   };
   for (const auto &c : casos) {
     SCOPED_TRACE(c.nombre);
-    pid_t hijo = fork();
+    pid_t hijo = bifurca();
     ASSERT_GE(hijo, 0);
     if (hijo == 0) {
       alarm(60);
@@ -811,22 +833,9 @@ class Escritor {
   Escritor(const std::string &nombre, int32_t numero, bool anonimo) {
 #if defined(_WIN32)
     (void)anonimo;
-    char programa[MAX_PATH];
-    GetModuleFileNameA(nullptr, programa, MAX_PATH);
-    std::string orden = std::to_string(numero) + " " + nombre;
-    SetEnvironmentVariableA("ZUNDRA_ESCRITOR", orden.c_str());
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    std::string linea = std::string("\"") + programa + "\"";
-    if (CreateProcessA(programa, linea.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                       &pi)) {
-      proceso_ = pi.hProcess;
-      CloseHandle(pi.hThread);
-    }
-    SetEnvironmentVariableA("ZUNDRA_ESCRITOR", nullptr);
+    proceso_ = arranca_este_programa("ZUNDRA_ESCRITOR", std::to_string(numero) + " " + nombre);
 #else
-    pid_ = fork();
+    pid_ = bifurca();
     if (pid_ == 0) {
       graba_numerado(nombre, numero, anonimo);
       _exit(0);

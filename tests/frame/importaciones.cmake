@@ -1,9 +1,12 @@
-# Reads the PE import tables of a DLL with llvm-readobj and checks that
-# the DLL is of the build's architecture, that its delay-import directory
-# names exactly the DLLs of DELAYED, and that none of them is an ordinary
-# import (which would be loaded with the DLL and make a missing sibling
-# fail the load instead of the first call).
-#   TOOL (llvm-readobj)  DLL  DELAYED (names without .dll)
+# Reads the PE import tables of zundra.dll with llvm-readobj and checks
+# that the DLL is of the build's architecture, that its delay-import
+# directory names exactly the twelve siblings, and that its ordinary
+# imports are exactly KERNEL32.dll and msvcrt.dll (a sibling imported the
+# ordinary way would be loaded with the DLL and make a missing sibling fail
+# the load instead of the first call).  Both lists are written here, not
+# taken from the build, so that a build that links a sibling the other
+# way fails.
+#   TOOL (llvm-readobj)  DLL
 #   ARCH (llvm-readobj's "Arch": i386 or x86_64)
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${TOOL} --coff-imports ${DLL}
@@ -30,18 +33,15 @@ foreach(b IN LISTS bloques)
     list(APPEND ordinarios ${nombre})
   endif()
 endforeach()
-set(esperados "")
-foreach(d IN LISTS DELAYED)
-  list(APPEND esperados ${d}.dll)
-endforeach()
-list(SORT esperados)
+set(diferidos_esperados ambix.dll anchox.dll fundix.dll fundix2.dll qbassert.dll quibdir.dll
+    quibio.dll quibstr.dll quibtxt.dll tablix.dll verbix.dll wideox.dll)
+set(ordinarios_esperados kernel32.dll msvcrt.dll)
 list(SORT diferidos)
-if(NOT diferidos STREQUAL esperados)
-  message(FATAL_ERROR "${DLL}: delay-imports [${diferidos}], expected [${esperados}]")
+list(SORT ordinarios)
+if(NOT diferidos STREQUAL diferidos_esperados)
+  message(FATAL_ERROR "${DLL}: delay-imports [${diferidos}], expected [${diferidos_esperados}]")
 endif()
-foreach(o IN LISTS ordinarios)
-  if(o IN_LIST esperados)
-    message(FATAL_ERROR "${DLL}: ${o} is an ordinary import, not a delayed one")
-  endif()
-endforeach()
+if(NOT ordinarios STREQUAL ordinarios_esperados)
+  message(FATAL_ERROR "${DLL}: ordinary imports [${ordinarios}], expected [${ordinarios_esperados}]")
+endif()
 message(STATUS "${DLL}: delay-imports ${diferidos}; ordinary imports ${ordinarios}")

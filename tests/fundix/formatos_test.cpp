@@ -1,12 +1,16 @@
 // formatos_test.cpp - docs/formatos.md as a test: every record example
 // of the page (fenced blocks marked texto-acepta, texto-rechaza,
 // binario-acepta, binario-rechaza) is read with the calls its field
-// names say; the accepted ones read with no report, the refused ones with
-// exactly one.  Also what the text writer escapes, and that the raw
+// names say; the accepted ones read with no report, to the values the
+// test states for them, and the writer gives for those values the text
+// stated and (for a binary example) the example's bytes; the refused ones
+// read with exactly one report.  Also what the text writer escapes, and that the raw
 // spellings of older releases still read, and long lists of doubles.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -192,100 +196,457 @@ std::vector<Paso> pasos_de_binario(const std::string &b) {
   return r;
 }
 
-// Makes the calls in a reading context, releasing what they give.
-void lee_pasos(quibsave *c, const std::vector<Paso> &pasos) {
+// A value as one call read it, kept to be compared and written back.
+struct Valor {
+  Paso paso;
+  int64_t con_signo = 0;         // int8 .. int64, logico
+  uint64_t sin_signo = 0;        // uint8 .. uint64, a sequence's count, a double's bits
+  bool nulo = false;             // a NULL string
+  std::string bytes;             // cadena, bytes
+  std::u16string ancha;          // cadena_u
+  std::vector<uint64_t> reales;  // array_double, as bits
+  std::vector<int32_t> enteros;  // array_int32
+};
+
+uint64_t bits_de(double d) {
+  uint64_t b;
+  std::memcpy(&b, &d, sizeof b);
+  return b;
+}
+
+// Makes the calls in a reading context: the values they gave (what they
+// allocated is released).
+std::vector<Valor> lee_pasos(quibsave *c, const std::vector<Paso> &pasos) {
+  std::vector<Valor> r;
   for (const Paso &p : pasos) {
     const char *n = p.nombre.c_str();
+    Valor v;
+    v.paso = p;
     switch (p.tipo) {
       case 1: {
-        int8_t v;
-        quibsave_int8(c, n, &v);
+        int8_t x = 0;
+        quibsave_int8(c, n, &x);
+        v.con_signo = x;
       } break;
       case 2: {
-        int16_t v;
-        quibsave_int16(c, n, &v);
+        int16_t x = 0;
+        quibsave_int16(c, n, &x);
+        v.con_signo = x;
       } break;
       case 3: {
-        int32_t v;
-        quibsave_int32(c, n, &v);
+        int32_t x = 0;
+        quibsave_int32(c, n, &x);
+        v.con_signo = x;
       } break;
       case 4: {
-        int64_t v;
-        quibsave_int64(c, n, &v);
+        int64_t x = 0;
+        quibsave_int64(c, n, &x);
+        v.con_signo = x;
       } break;
       case 5: {
-        uint8_t v;
-        quibsave_uint8(c, n, &v);
+        uint8_t x = 0;
+        quibsave_uint8(c, n, &x);
+        v.sin_signo = x;
       } break;
       case 6: {
-        uint16_t v;
-        quibsave_uint16(c, n, &v);
+        uint16_t x = 0;
+        quibsave_uint16(c, n, &x);
+        v.sin_signo = x;
       } break;
       case 7: {
-        uint32_t v;
-        quibsave_uint32(c, n, &v);
+        uint32_t x = 0;
+        quibsave_uint32(c, n, &x);
+        v.sin_signo = x;
       } break;
       case 8: {
-        uint64_t v;
-        quibsave_uint64(c, n, &v);
+        uint64_t x = 0;
+        quibsave_uint64(c, n, &x);
+        v.sin_signo = x;
       } break;
       case 9: {
-        qb_logico v;
-        quibsave_logico(c, n, &v);
+        qb_logico x = 0;
+        quibsave_logico(c, n, &x);
+        v.con_signo = x;
       } break;
       case 10: {
-        double v;
-        quibsave_double(c, n, &v);
+        double x = 0;
+        quibsave_double(c, n, &x);
+        v.sin_signo = bits_de(x);
       } break;
       case 11: {
-        char *v = nullptr;
-        quibsave_cadena(c, n, &v);
-        quibstr_destruye_opcional(&v);
+        char *x = nullptr;
+        quibsave_cadena(c, n, &x);
+        v.nulo = x == nullptr;
+        if (x != nullptr) v.bytes = x;
+        quibstr_destruye_opcional(&x);
       } break;
       case 12: {
-        qb_wchar *v = nullptr;
-        quibsave_cadena_u(c, n, &v);
-        widestr_nousar_destruye_opcional(&v, "prueba", __LINE__);
+        qb_wchar *x = nullptr;
+        quibsave_cadena_u(c, n, &x);
+        v.nulo = x == nullptr;
+        if (x != nullptr) v.ancha = de_wc(x);
+        widestr_nousar_destruye_opcional(&x, "prueba", __LINE__);
       } break;
       case 13: {
-        void *v = nullptr;
+        void *x = nullptr;
         uint32_t k = 0;
-        quibsave_bytes(c, n, &v, &k);
-        std::free(v);
+        quibsave_bytes(c, n, &x, &k);
+        if (x != nullptr) v.bytes.assign(static_cast<const char *>(x), k);
+        std::free(x);
       } break;
       case 14: {
         uint32_t k = 0;
+        quibsave_secuencia(c, n, &k);
+        v.sin_signo = k;
+      } break;
+      case 15:
+        quibsave_fin_secuencia(c);
+        break;
+      case 16: {
+        double *x = nullptr;
+        uint32_t k = 0;
+        quibsave_array_double(c, n, &x, &k);
+        for (uint32_t i = 0; i < k; ++i) v.reales.push_back(bits_de(x[i]));
+        std::free(x);
+      } break;
+      case 17: {
+        int32_t *x = nullptr;
+        uint32_t k = 0;
+        quibsave_array_int32(c, n, &x, &k);
+        if (x != nullptr) v.enteros.assign(x, x + k);
+        std::free(x);
+      } break;
+    }
+    r.push_back(v);
+  }
+  return r;
+}
+
+// The values, one line each: "name = value", "}" for the end of a
+// sequence.  Integers in decimal; doubles as their bits; a narrow
+// string's bytes and a wide string's units as they are where they are
+// printable ASCII other than '"' and '\\', else as \xHH and \uHHHH; a
+// block's bytes in hexadecimal; NULL strings as nulo.
+std::string describe_valores(const std::vector<Valor> &vs) {
+  std::string r;
+  char b[32];
+  auto hex = [&](const char *formato, unsigned long long x) {
+    std::snprintf(b, sizeof b, formato, x);
+    return std::string(b);
+  };
+  auto imprimible = [](unsigned x) { return x >= 0x20 && x < 0x7f && x != '"' && x != '\\'; };
+  for (const Valor &v : vs) {
+    const uint8_t t = v.paso.tipo;
+    if (t == 15) {
+      r += "}\n";
+      continue;
+    }
+    r += v.paso.nombre + " = ";
+    if (t <= 4 || t == 9) {
+      r += std::to_string(v.con_signo);
+    } else if (t <= 8) {
+      r += std::to_string(v.sin_signo);
+    } else if (t == 10) {
+      r += hex("0x%016llx", v.sin_signo);
+    } else if ((t == 11 || t == 12) && v.nulo) {
+      r += "nulo";
+    } else if (t == 11 || t == 13) {
+      r += t == 11 ? "\"" : "x\"";
+      for (unsigned char c : v.bytes) {
+        r += t == 13         ? hex("%02llx", c)
+             : imprimible(c) ? std::string(1, static_cast<char>(c))
+                             : hex("\\x%02llx", c);
+      }
+      r += "\"";
+    } else if (t == 12) {
+      r += "u\"";
+      for (char16_t u : v.ancha) {
+        r += imprimible(u) ? std::string(1, static_cast<char>(u)) : hex("\\u%04llx", u);
+      }
+      r += "\"";
+    } else if (t == 14) {
+      r += std::to_string(v.sin_signo) + " {";
+    } else if (t == 16) {
+      r += "[";
+      for (size_t i = 0; i < v.reales.size(); ++i)
+        r += (i ? ", " : "") + hex("0x%016llx", v.reales[i]);
+      r += "]";
+    } else {
+      r += "[";
+      for (size_t i = 0; i < v.enteros.size(); ++i)
+        r += (i ? ", " : "") + std::to_string(v.enteros[i]);
+      r += "]";
+    }
+    r += "\n";
+  }
+  return r;
+}
+
+// Writes the values back with the same calls, binary or editable text:
+// what the writer gives.
+std::string escribe_valores(const std::vector<Valor> &vs, bool texto) {
+  quibsave *c = texto ? quibsave_fichmem_texto_para_escritura() : quibsave_fichmem_para_escritura();
+  for (const Valor &v : vs) {
+    const char *n = v.paso.nombre.c_str();
+    switch (v.paso.tipo) {
+      case 1: {
+        int8_t x = static_cast<int8_t>(v.con_signo);
+        quibsave_int8(c, n, &x);
+      } break;
+      case 2: {
+        int16_t x = static_cast<int16_t>(v.con_signo);
+        quibsave_int16(c, n, &x);
+      } break;
+      case 3: {
+        int32_t x = static_cast<int32_t>(v.con_signo);
+        quibsave_int32(c, n, &x);
+      } break;
+      case 4: {
+        int64_t x = v.con_signo;
+        quibsave_int64(c, n, &x);
+      } break;
+      case 5: {
+        uint8_t x = static_cast<uint8_t>(v.sin_signo);
+        quibsave_uint8(c, n, &x);
+      } break;
+      case 6: {
+        uint16_t x = static_cast<uint16_t>(v.sin_signo);
+        quibsave_uint16(c, n, &x);
+      } break;
+      case 7: {
+        uint32_t x = static_cast<uint32_t>(v.sin_signo);
+        quibsave_uint32(c, n, &x);
+      } break;
+      case 8: {
+        uint64_t x = v.sin_signo;
+        quibsave_uint64(c, n, &x);
+      } break;
+      case 9: {
+        qb_logico x = static_cast<qb_logico>(v.con_signo);
+        quibsave_logico(c, n, &x);
+      } break;
+      case 10: {
+        double x;  // copied as bits: x87 would quiet a signalling NaN
+        std::memcpy(&x, &v.sin_signo, sizeof x);
+        quibsave_double(c, n, &x);
+      } break;
+      case 11: {
+        char *x = v.nulo ? nullptr : const_cast<char *>(v.bytes.c_str());
+        quibsave_cadena(c, n, &x);
+      } break;
+      case 12: {
+        qb_wchar *x = v.nulo ? nullptr : const_cast<qb_wchar *>(wc(v.ancha));
+        quibsave_cadena_u(c, n, &x);
+      } break;
+      case 13: {
+        void *x = const_cast<char *>(v.bytes.data());
+        uint32_t k = static_cast<uint32_t>(v.bytes.size());
+        quibsave_bytes(c, n, &x, &k);
+      } break;
+      case 14: {
+        uint32_t k = static_cast<uint32_t>(v.sin_signo);
         quibsave_secuencia(c, n, &k);
       } break;
       case 15:
         quibsave_fin_secuencia(c);
         break;
       case 16: {
-        double *v = nullptr;
-        uint32_t k = 0;
-        quibsave_array_double(c, n, &v, &k);
-        std::free(v);
+        std::vector<double> x(v.reales.size());
+        if (!x.empty()) std::memcpy(x.data(), v.reales.data(), x.size() * sizeof(double));
+        double *p = x.data();
+        uint32_t k = static_cast<uint32_t>(x.size());
+        quibsave_array_double(c, n, &p, &k);
       } break;
       case 17: {
-        int32_t *v = nullptr;
-        uint32_t k = 0;
-        quibsave_array_int32(c, n, &v, &k);
-        std::free(v);
+        int32_t *p = const_cast<int32_t *>(v.enteros.data());
+        uint32_t k = static_cast<uint32_t>(v.enteros.size());
+        quibsave_array_int32(c, n, &p, &k);
       } break;
     }
   }
+  fichmem *fm = quibsave_cierra_fichmem_para_escritura(&c);
+  std::string r = contenido(fm);
+  fichmem_destruye(&fm);
+  return r;
 }
 
-// Reads one example with the closing at the end: the reports it made.
+// Reads one example with the closing at the end: the reports it made
+// (and the values read, when asked).
 std::vector<std::string> lee_ejemplo(const std::string &bytes, bool texto,
-                                     const std::vector<Paso> &pasos, bool *cierre) {
+                                     const std::vector<Paso> &pasos, bool *cierre,
+                                     std::vector<Valor> *valores = nullptr) {
   CapturaInformes informes;
   fichmem *fm = fichmem_de(bytes);
   quibsave *c = texto ? quibsave_fichmem_texto_para_lectura(fm) : quibsave_fichmem_para_lectura(fm);
-  lee_pasos(c, pasos);
+  std::vector<Valor> v = lee_pasos(c, pasos);
   *cierre = quibsave_cierra_fichmem_para_lectura_al_final(&c) != 0;
   fichmem_destruye(&fm);
+  if (valores != nullptr) *valores = v;
   return informes.expresiones();
+}
+
+// What each accepted example of the page holds: the values it reads as
+// (describe_valores) and the text the writer writes for them.  Keyed by
+// the example's first line on the page (a binary example's header line);
+// the binary writer must give a binary example's own bytes back.
+struct Dice {
+  const char *primera;
+  const char *valores;
+  const char *texto;
+};
+
+const Dice kDice[] = {
+    {"51 42 53 56 01 00 00 00 17 00 00 00 f5 1c 95 9e     header: 23 bytes of fields, CRC-32",
+     "n = 1\n"
+     "s = \"ab\"\n"
+     "z = nulo\n",
+     "n = 1\n"
+     "s = \"ab\"\n"
+     "z = nulo\n"},
+    {"51 42 53 56 01 00 00 00 16 00 00 00 fe 6b fa e6     header: 22 bytes of fields",
+     "p = 2 {\n"
+     "x = 1\n"
+     "x = -2\n"
+     "}\n",
+     "p = 2 {\n"
+     "  x = 1\n"
+     "  x = -2\n"
+     "}\n"},
+    {"51 42 53 56 01 00 00 00 00 00 00 00 0b 75 ee cd", "", ""},
+    {"# edited by hand",
+     "int32 = -42\n"
+     "int32.pegado = 5\n",
+     "int32 = -42\n"
+     "int32.pegado = 5\n"},
+    {"int32 = -2147483648",
+     "int32 = -2147483648\n"
+     "int32.ceros = 7\n"
+     "int32.menos_cero = 0\n"
+     "uint8 = 0\n"
+     "uint64 = 18446744073709551615\n"
+     "int64 = -9223372036854775808\n"
+     "logico = 1\n"
+     "logico.no = 0\n"
+     "logico.numero = -7\n",
+     "int32 = -2147483648\n"
+     "int32.ceros = 7\n"
+     "int32.menos_cero = 0\n"
+     "uint8 = 0\n"
+     "uint64 = 18446744073709551615\n"
+     "int64 = -9223372036854775808\n"
+     "logico = cierto\n"
+     "logico.no = falso\n"
+     "logico.numero = -7\n"},
+    {"double = 0.1",
+     "double = 0x3fb999999999999a\n"
+     "double.exponente = 0x7e37e43c8800759c\n"
+     "double.ceros = 0xc004000000000000\n"
+     "double.sin_entero = 0x3fe0000000000000\n"
+     "double.sin_fraccion = 0x4014000000000000\n"
+     "double.menor = 0x0000000000000001\n"
+     "double.menos_cero = 0x8000000000000000\n"
+     "double.inf = 0x7ff0000000000000\n"
+     "double.infinity = 0xfff0000000000000\n"
+     "double.mayusculas = 0x7ff0000000000000\n"
+     "double.nan = 0x7ff8000000000000\n"
+     "double.menos_nan = 0xfff8000000000000\n"
+     "double.bits = 0x7ff0000000000001\n"
+     "double.bits2 = 0xfff8000000000001\n"
+     "double.entero = 0x4340000000000000\n"
+     "double.grande = 0x43b0000000000000\n"
+     "double.enorme = 0x44b52d02c7e14af6\n",
+     "double = 0.1\n"
+     "double.exponente = 1e+300\n"
+     "double.ceros = -2.5\n"
+     "double.sin_entero = 0.5\n"
+     "double.sin_fraccion = 5\n"
+     "double.menor = 5e-324\n"
+     "double.menos_cero = -0\n"
+     "double.inf = inf\n"
+     "double.infinity = -inf\n"
+     "double.mayusculas = inf\n"
+     "double.nan = nan\n"
+     "double.menos_nan = -nan\n"
+     "double.bits = nan(0x7ff0000000000001)\n"
+     "double.bits2 = nan(0xfff8000000000001)\n"
+     "double.entero = 9007199254740992\n"
+     "double.grande = 1152921504606846976\n"
+     "double.enorme = 1e+23\n"},
+    {"cadena = \"tab\\tcomilla\\\"barra\\\\ \\x41\\xe9\\xC3\\xA9\"",
+     "cadena = \"tab\\x09comilla\\x22barra\\x5c A\\xe9\\xc3\\xa9\"\n"
+     "cadena.vacia = \"\"\n"
+     "cadena.tab_crudo = \"a\\x09b\"\n"
+     "cadena.nula = nulo\n"
+     "cadena_u = u\"Men\\u00fa A \\ud83d\\ude00 \\u20ac\"\n"
+     "cadena_u.sola = u\"\\udc00\"\n"
+     "bytes = x\"00ff10\"\n"
+     "bytes.mayusculas = x\"00ff10\"\n"
+     "bytes.vacio = x\"\"\n",
+     "cadena = \"tab\\tcomilla\\\"barra\\\\ A\xe9\xc3\xa9\"\n"
+     "cadena.vacia = \"\"\n"
+     "cadena.tab_crudo = \"a\\tb\"\n"
+     "cadena.nula = nulo\n"
+     "cadena_u = u\"Men\xc3\xba A \xf0\x9f\x98\x80 \xe2\x82\xac\"\n"
+     "cadena_u.sola = u\"\\udc00\"\n"
+     "bytes = x\"00ff10\"\n"
+     "bytes.mayusculas = x\"00ff10\"\n"
+     "bytes.vacio = x\"\"\n"},
+    {"array_double = [0.5, -1e-300, inf, nan]",
+     "array_double = [0x3fe0000000000000, 0x81a56e1fc2f8f359, 0x7ff0000000000000, "
+     "0x7ff8000000000000]\n"
+     "array_double.blancos = [0x3ff0000000000000, 0x4000000000000000, 0x4008000000000000]\n"
+     "array_double.vacio = []\n"
+     "array_double.vacio2 = []\n"
+     "array_int32 = [7, -1, 7, 0]\n",
+     "array_double = [0.5, -1e-300, inf, nan]\n"
+     "array_double.blancos = [1, 2, 3]\n"
+     "array_double.vacio = []\n"
+     "array_double.vacio2 = []\n"
+     "array_int32 = [7, -1, 7, 0]\n"},
+    {"secuencia = 2 {",
+     "secuencia = 2 {\n"
+     "int32 = 1\n"
+     "int32 = 2\n"
+     "}\n"
+     "secuencia.pegada = 1 {\n"
+     "int32 = 3\n"
+     "}\n"
+     "secuencia.ceros = 0 {\n"
+     "}\n",
+     "secuencia = 2 {\n"
+     "  int32 = 1\n"
+     "  int32 = 2\n"
+     "}\n"
+     "secuencia.pegada = 1 {\n"
+     "  int32 = 3\n"
+     "}\n"
+     "secuencia.ceros = 0 {\n"
+     "}\n"},
+};
+
+// An accepted example's values, and the writer's text and bytes for them:
+// as the page says, and each written form reads back to the same values.
+void compara_con_lo_que_dice(const Dice &d, const std::string &ej, bool texto,
+                             const std::vector<Valor> &valores) {
+  EXPECT_EQ(d.valores, describe_valores(valores));
+  const std::string escrito_texto = escribe_valores(valores, true);
+  const std::string escrito_binario = escribe_valores(valores, false);
+  EXPECT_EQ(d.texto, escrito_texto);
+  if (!texto) {
+    EXPECT_EQ(ej, escrito_binario) << "the binary writer does not give the page's bytes";
+  }
+  std::vector<Paso> pasos;  // the same calls again
+  for (const Valor &v : valores) pasos.push_back(v.paso);
+  for (bool t : {true, false}) {
+    const std::string &e = t ? escrito_texto : escrito_binario;
+    SCOPED_TRACE(t ? "the written text read back" : "the written binary read back");
+    bool cierre = false;
+    std::vector<Valor> otra_vez;
+    std::vector<std::string> informes = lee_ejemplo(e, t, pasos, &cierre, &otra_vez);
+    EXPECT_TRUE(cierre);
+    EXPECT_TRUE(informes.empty()) << informes[0];
+    EXPECT_EQ(d.valores, describe_valores(otra_vez));
+  }
 }
 
 TEST(Formatos, CadaEjemploDeLaPaginaSeLeeComoDice) {
@@ -293,7 +654,7 @@ TEST(Formatos, CadaEjemploDeLaPaginaSeLeeComoDice) {
   ASSERT_FALSE(md.empty()) << "formatos.md is not in the working directory";
   const std::vector<Bloque> bs = bloques(md);
   Vivos antes = vivos();
-  std::map<std::string, int> por_marca;
+  std::map<std::string, int> por_marca, dichos;
   for (const Bloque &b : bs) {
     const bool texto = b.marca.rfind("texto-", 0) == 0;
     const bool acepta = b.marca.find("-acepta") != std::string::npos;
@@ -321,10 +682,22 @@ TEST(Formatos, CadaEjemploDeLaPaginaSeLeeComoDice) {
       SCOPED_TRACE("formatos.md:" + std::to_string(b.linea) + " " + b.marca + ":\n" + ej);
       std::vector<Paso> pasos = texto ? pasos_de_texto(ej, acepta) : pasos_de_binario(ej);
       bool cierre = false;
-      std::vector<std::string> informes = lee_ejemplo(ej, texto, pasos, &cierre);
+      std::vector<Valor> valores;
+      std::vector<std::string> informes = lee_ejemplo(ej, texto, pasos, &cierre, &valores);
       if (acepta) {
         EXPECT_TRUE(cierre);
         EXPECT_TRUE(informes.empty()) << informes[0];
+        const std::string primera = recorta(lineas(texto ? ej : b.cuerpo)[0]);
+        const Dice *d = nullptr;
+        for (const Dice &k : kDice) {
+          if (primera == k.primera) d = &k;
+        }
+        if (d == nullptr) {
+          ADD_FAILURE() << "an accepted example whose values the test does not state";
+        } else {
+          ++dichos[d->primera];
+          compara_con_lo_que_dice(*d, ej, texto, valores);
+        }
       } else {
         EXPECT_FALSE(cierre);
         ASSERT_EQ(1u, informes.size());
@@ -333,6 +706,8 @@ TEST(Formatos, CadaEjemploDeLaPaginaSeLeeComoDice) {
       ++por_marca[b.marca];
     }
   }
+  // Each example the test states is on the page, once.
+  for (const Dice &k : kDice) EXPECT_EQ(1, dichos[k.primera]) << k.primera;
   // The page was found and still marks its examples.
   for (const char *m : {"texto-acepta", "texto-rechaza", "binario-acepta", "binario-rechaza"}) {
     EXPECT_LE(3, por_marca[m]) << m;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fundix.h"
+#include "hijos.h"
 #include "quibio.h"
 #include "registro_prueba.h"
 #include "soporte.h"
@@ -41,7 +42,7 @@ size_t espacio_en_uso() {
 // holds `espera` and does not speak of memory.
 int lee_limitado(const std::string &texto, bool enteros, const char *espera) {
   fichmem *fm = fichmem_de(texto);
-  pid_t hijo = fork();
+  pid_t hijo = bifurca();
   if (hijo == 0) {
     rlimit l;
     l.rlim_cur = l.rlim_max = espacio_en_uso() + (size_t{64} << 20);

@@ -30,6 +30,7 @@
 #endif
 
 #include "fundix.h"
+#include "hijos.h"
 #include "quibio.h"
 #include "quibstr.h"
 #include "red_prueba.h"
@@ -92,7 +93,7 @@ uint64_t residente_kib() {
 Resultado ejecuta(const std::function<std::string()> &caso) {
   int tubo[2];
   if (pipe(tubo) != 0) return {"pipe", 0};
-  pid_t hijo = fork();
+  pid_t hijo = bifurca();
   if (hijo == 0) {
     close(tubo[0]);
     uint64_t inicio = residente_kib();

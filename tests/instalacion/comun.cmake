@@ -10,10 +10,11 @@ function(ejecuta what)
   set(salida "${out}" PARENT_SCOPE)
 endfunction()
 
-# The documents every install and package holds under DOCDIR: the README,
-# LICENSE, CHANGELOG, every page of SOURCE_TREE/docs and the examples.
+# The documents every install and package holds under DOCDIR: LICENSE,
+# CHANGELOG, every page of SOURCE_TREE/docs (uso.md the users' front page)
+# and the examples.
 function(documentos_instalados var)
-  set(docs ${DOCDIR}/README.md ${DOCDIR}/LICENSE ${DOCDIR}/CHANGELOG.md
+  set(docs ${DOCDIR}/LICENSE ${DOCDIR}/CHANGELOG.md
       ${DOCDIR}/examples/inicio.c ${DOCDIR}/examples/genmuestra.c ${DOCDIR}/examples/muestra.txt
       ${DOCDIR}/examples/usa_muestra.c)
   foreach(f IN ITEMS esquinas.txt genesquinas.c usa_esquinas.c esquinas_propio.c CMakeLists.txt
@@ -25,4 +26,55 @@ function(documentos_instalados var)
     list(APPEND docs ${DOCDIR}/docs/${pagina})
   endforeach()
   set(${var} ${docs} PARENT_SCOPE)
+endfunction()
+
+# The symbol files of the installed libraries under PREFIX, in `simbolos`,
+# after checking that no library there has debug information and that
+# each names its symbol file.  Linux: the installed lib<name>.so.<version>
+# holds a .gnu_debuglink section and a build id <xx><rest>, and
+# lib/debug/.build-id/<xx>/<rest>.debug holds the debug information.
+# Windows: the installed DLL's debug directory names <name>.pdb, by its
+# file name alone (no build path), and it is in bin beside the DLL.
+function(comprueba_simbolos que)
+  set(lista "")
+  foreach(lib IN LISTS LIBRARIES)
+    if(WINDOWS)
+      set(binario ${PREFIX}/${BINDIR}/${lib}.dll)
+    else()
+      set(binario ${PREFIX}/${LIBDIR}/lib${lib}.so.${VERSION})
+    endif()
+    ejecuta("${OBJDUMP} -h" ${OBJDUMP} -h ${binario})
+    if(salida MATCHES "[ \t](\\.debug_[a-z_]+)")
+      message(FATAL_ERROR "${que}: ${binario} has debug information (${CMAKE_MATCH_1})")
+    endif()
+    if(WINDOWS)
+      ejecuta("the debug directory of ${lib}.dll" ${READOBJ} --coff-debug-directory ${binario})
+      if(NOT salida MATCHES "PDBFileName: ${lib}\\.pdb\n")
+        message(FATAL_ERROR "${que}: ${lib}.dll names no ${lib}.pdb:\n${salida}")
+      endif()
+      set(simbolo ${BINDIR}/${lib}.pdb)
+      set(seccion "")
+    else()
+      if(NOT salida MATCHES "[ \t]\\.gnu_debuglink[ \t]")
+        message(FATAL_ERROR "${que}: ${binario} has no .gnu_debuglink")
+      endif()
+      ejecuta("readelf -n" ${READELF} -n ${binario})
+      if(NOT salida MATCHES "Build ID: ([0-9a-f][0-9a-f])([0-9a-f]+)")
+        message(FATAL_ERROR "${que}: ${binario} has no build id")
+      endif()
+      set(simbolo lib/debug/.build-id/${CMAKE_MATCH_1}/${CMAKE_MATCH_2}.debug)
+      set(seccion .debug_info)
+    endif()
+    if(NOT EXISTS ${PREFIX}/${simbolo})
+      message(FATAL_ERROR "${que}: no symbol file ${simbolo} for ${lib}")
+    endif()
+    if(seccion)
+      ejecuta("${OBJDUMP} -h" ${OBJDUMP} -h ${PREFIX}/${simbolo})
+      if(NOT salida MATCHES "[ \t]\\${seccion}[ \t]")
+        message(FATAL_ERROR "${que}: ${simbolo} (${lib}) holds no ${seccion}")
+      endif()
+    endif()
+    list(APPEND lista ${simbolo})
+  endforeach()
+  set(simbolos ${lista} PARENT_SCOPE)
 endfunction()

@@ -10,6 +10,9 @@
 #   BUILD PREFIX WORK SOURCE SOURCE_TREE GENERATOR MAKE_PROGRAM [TOOLCHAIN]
 #   VERSION LIBRARIES BINDIR LIBDIR INCLUDEDIR DOCDIR WINDOWS CC PKG_CONFIG
 #   MAKE OBJDUMP [SANITIZE] (the build's sanitizers, given to the consumers too)
+#   Linux: READELF, [GDB] (shows a backtrace with the installed symbols);
+#   Windows: READOBJ (llvm-readobj), [WINE] (plain wine, whose debugger shows
+#   a backtrace with the installed PDBs)
 #   Windows: RUN (the emulator), VERSION_DLL (checks version resources),
 #   OTHER_TOOLCHAIN (the toolchain file of the other pointer size)
 cmake_minimum_required(VERSION 3.25)
@@ -56,6 +59,9 @@ foreach(f IN LISTS esperados)
     message(FATAL_ERROR "not installed: ${f}")
   endif()
 endforeach()
+# The installed libraries carry no debug information; their symbol files
+# are installed apart.
+comprueba_simbolos("cmake --install")
 # Nothing but the libraries, what builds against them, the record tool and
 # the documents: no test or other program is installed.
 file(GLOB_RECURSE instalados RELATIVE ${PREFIX} ${PREFIX}/*)
@@ -64,10 +70,11 @@ set(permitidos
   "${INCLUDEDIR}/zundra/([a-z0-9]+|zundra_version)\\.h"
   "${LIBDIR}/cmake/zundra/zundra[A-Za-z-]+\\.cmake"
   "${LIBDIR}/pkgconfig/[a-z0-9]+\\.pc"
-  "${BINDIR}/[a-z0-9]+\\.dll"
+  "${BINDIR}/[a-z0-9]+\\.(dll|pdb)"
   "${BINDIR}/zreg(\\.exe|\\.txt)?|share/man/man1/zreg\\.1"
   "${LIBDIR}/(lib[a-z0-9]+\\.(dll\\.a|so[.0-9]*)|[a-z0-9]+\\.(def|lib))"
-  "${DOCDIR}/(README\\.md|LICENSE|CHANGELOG\\.md|docs/([a-z0-9]+|README)\\.md)"
+  "lib/debug/\\.build-id/[0-9a-f][0-9a-f]/[0-9a-f]+\\.debug"
+  "${DOCDIR}/(LICENSE|CHANGELOG\\.md|docs/([a-z0-9]+|README)\\.md)"
   "${DOCDIR}/examples/(inicio\\.c|genmuestra\\.c|muestra\\.txt|usa_muestra\\.c)"
   "${DOCDIR}/examples/guia/(esquinas\\.txt|genesquinas\\.c|usa_esquinas\\.c|esquinas_propio\\.c|CMakeLists\\.txt|Makefile)")
 if(solo_windows)
@@ -85,15 +92,42 @@ foreach(f IN LISTS instalados)
   endif()
 endforeach()
 
-# The installed headers and pages name no file of the library's sources
-# (never installed), and each page of docs/ that a header names is
-# installed.  The front page, README.md, is the source tree's own.
-file(GLOB textos ${PREFIX}/${INCLUDEDIR}/zundra/*.h ${PREFIX}/${DOCDIR}/docs/*.md)
+# What is installed to be read (the headers, the pages of docs/ with the
+# users' front page docs/uso.md, the examples) leads only to installed
+# files: it names no file of the library's sources, nor of the source
+# tree's build and scripts (the top-level README.md and CMakeLists.txt,
+# cmake/, scripts/), which someone with only the install does not have;
+# and each page of docs/ that it names is installed.  A page about the
+# source tree's tests or benchmarks (garantias.md, benchmarks.md) may name
+# its files when it tells the reader so, in the words "an installed zundra
+# holds none of them".  CHANGELOG.md is the source tree's history and
+# names its files by design.
+file(GLOB_RECURSE textos ${PREFIX}/${INCLUDEDIR}/zundra/*.h ${PREFIX}/${DOCDIR}/docs/*.md
+     ${PREFIX}/${DOCDIR}/examples/*)
+set(fuente "((siblings|platform|frame|codewriting|genrules|records|tools)/[A-Za-z0-9_/]+|include/[A-Za-z0-9_]+)\\.(h|c|cpp|def)")
+set(arbol "(^|[^A-Za-z0-9_./-])((scripts|cmake)/[A-Za-z0-9_.-]+|README\\.md|CMakeLists\\.txt)")
 foreach(texto IN LISTS textos)
   file(READ ${texto} contenido)
-  if(contenido MATCHES "((siblings|platform|frame|codewriting|genrules|records|tools)/[A-Za-z0-9_/]+|include/[A-Za-z0-9_]+)\\.(h|c|cpp|def)")
+  if(contenido MATCHES "${fuente}")
     message(FATAL_ERROR "${texto} names a source file: ${CMAKE_MATCH_0}")
   endif()
+  set(nombrados "")
+  string(FIND "${contenido}" "an installed zundra holds none of them" avisa)
+  if(avisa EQUAL -1)
+    string(REGEX MATCHALL "${arbol}" nombrados "${contenido}")
+  endif()
+  foreach(nombre IN LISTS nombrados)
+    string(REGEX REPLACE "^[^A-Za-z]" "" nombre "${nombre}")
+    # A bare name is that of an installed document when one has it (the
+    # guide names its example's CMakeLists.txt, docs/README.md is the index).
+    set(instalado "")
+    if(NOT nombre MATCHES "/")
+      file(GLOB_RECURSE instalado ${PREFIX}/${DOCDIR}/${nombre} ${PREFIX}/${DOCDIR}/*/${nombre})
+    endif()
+    if(NOT instalado)
+      message(FATAL_ERROR "${texto} names ${nombre}, a file of the source tree only")
+    endif()
+  endforeach()
   string(REGEX MATCHALL "docs/[a-z0-9]+\\.md" nombradas "${contenido}")
   foreach(pagina IN LISTS nombradas)
     if(NOT EXISTS ${PREFIX}/${DOCDIR}/${pagina})
@@ -153,10 +187,87 @@ function(ejecuta_consumidor what exe)
   endif()
 endfunction()
 
+# The tests' wine prefix (the one scripts/wine-run.sh uses), which the
+# installed toolchain file is given below, and for the 32-bit file the
+# architecture the tests ask for.
+set(exe_suf_depurador "")
+set(opciones "")
+if(WINDOWS)
+  set(exe_suf_depurador .exe)
+  if(toolchain_instalado MATCHES "x86_64")
+    set(variable_prefijo ZUNDRA_WINEPREFIX64)
+    set(prefijo_wine "$ENV{HOME}/.cache/zundra-wine64")
+  else()
+    set(variable_prefijo ZUNDRA_WINEPREFIX)
+    set(prefijo_wine "$ENV{HOME}/.cache/zundra-wine")
+    if(DEFINED ENV{ZUNDRA_WINEARCH})
+      list(APPEND opciones -DZUNDRA_WINEARCH=$ENV{ZUNDRA_WINEARCH})
+    endif()
+  endif()
+  if(DEFINED ENV{${variable_prefijo}})
+    set(prefijo_wine "$ENV{${variable_prefijo}}")
+  endif()
+  list(APPEND opciones -D${variable_prefijo}=${prefijo_wine})
+endif()
+
+# ---- a debugger with the installed symbols -------------------------------------
+# A program that crashes in a report handler called from qbassert's
+# error_interno, run under a debugger: the backtrace through the stripped
+# library names error_interno's source line only with the symbol files.
+#   Linux: gdb told the install's debug folder, then an empty one.
+#   Windows: wine's own debugger (winedbg, which wine starts on the crash;
+#   the tests' runner turns it off, so plain wine runs here), beside the
+#   installed DLLs with their PDBs, then without them.
+file(MAKE_DIRECTORY ${WORK}/depurador/con ${WORK}/depurador/sin)
+set(choque ${WORK}/depurador/choque${exe_suf_depurador})
+if(GDB OR (WINDOWS AND WINE))
+  set(rpath "")
+  if(NOT WINDOWS)
+    set(rpath -Wl,-rpath,${PREFIX}/${LIBDIR})
+  endif()
+  ejecuta("compiling the crashing program" ${CC} -g ${SOURCE}/../choque.c -o ${choque}
+          -I${PREFIX}/${INCLUDEDIR}/zundra -L${PREFIX}/${LIBDIR} -lqbassert -lquibstr ${rpath})
+endif()
+if(GDB)
+  foreach(caso IN ITEMS "${PREFIX}/lib/debug|error_interno \\(expresion=[^\n]*\\) at [^\n]*qbassert\\.cpp:[0-9]+\n"
+                        "${WORK}/depurador/sin|error_interno \\(\\) from [^\n]*libqbassert\\.so")
+    string(REPLACE "|" ";" caso "${caso}")
+    list(GET caso 0 carpeta)
+    list(GET caso 1 esperado)
+    execute_process(COMMAND ${GDB} -q -batch -nx -iex "set debug-file-directory ${carpeta}"
+                            -ex run -ex bt ${choque}
+                    OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT out MATCHES "#[0-9]+ +0x[0-9a-f]+ in ${esperado}")
+      message(FATAL_ERROR "gdb with the debug folder ${carpeta}: no frame matching ${esperado}:\n${out}${err}")
+    endif()
+  endforeach()
+endif()
+if(WINDOWS AND WINE)
+  file(GLOB dlls ${PREFIX}/${BINDIR}/*.dll)
+  file(GLOB pdbs ${PREFIX}/${BINDIR}/*.pdb)
+  file(COPY ${choque} ${dlls} ${pdbs} DESTINATION ${WORK}/depurador/con)
+  file(COPY ${choque} ${dlls} DESTINATION ${WORK}/depurador/sin)
+  # With the PDBs a frame is error_interno with its source line; without
+  # them qbassert's frames are bare offsets and no source line is named.
+  foreach(carpeta IN ITEMS con sin)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${prefijo_wine} WINEDEBUG=-all
+                            ${WINE} choque.exe
+                    WORKING_DIRECTORY ${WORK}/depurador/${carpeta}
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    set(traza "${out}${err}")
+    set(con_fuente "\n[ =>]*[0-9]+ 0x[0-9a-f]+ error_interno\\+0x[0-9a-f]+\\([^\n]*\\) \\[[^\n]*qbassert\\.cpp:[0-9]+\\] in qbassert ")
+    if(rc EQUAL 0 OR NOT traza MATCHES "\nBacktrace:\n" OR
+       (carpeta STREQUAL "con" AND NOT traza MATCHES "${con_fuente}") OR
+       (carpeta STREQUAL "sin" AND (traza MATCHES "qbassert\\.cpp" OR
+                                    NOT traza MATCHES "\n[ =>]*[0-9]+ 0x[0-9a-f]+ in qbassert \\(\\+0x")))
+      message(FATAL_ERROR "winedbg, ${carpeta} the PDBs (${rc}):\n${traza}")
+    endif()
+  endforeach()
+endif()
+
 # ---- a CMake project: find_package(zundra) ------------------------------------
 # Windows: the installed toolchain file, whose find root holds the prefix
 # it is installed in, and no prefix path.  Linux: the prefix path.
-set(opciones "")
 if(WINDOWS)
   list(APPEND opciones -DCMAKE_TOOLCHAIN_FILE=${PREFIX}/${LIBDIR}/cmake/zundra/${toolchain_instalado})
 elseif(TOOLCHAIN)
@@ -173,6 +284,12 @@ ejecuta("configuring the consumer" ${CMAKE_COMMAND} -E env --unset=CMAKE_PREFIX_
         ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/cmake
         -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} ${opciones}
         -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DZUNDRA_VERSION=${VERSION})
+if(WINDOWS)
+  string(REGEX REPLACE "([][+.*()^$])" "\\\\\\1" p "${prefijo_wine}")
+  if(NOT salida MATCHES "-- zundra: programs run under [^\n]+ in the wine prefix ${p} \\(win(32|64); ${variable_prefijo}\\)\n")
+    message(FATAL_ERROR "the installed toolchain file did not say it runs wine in ${prefijo_wine}:\n${salida}")
+  endif()
+endif()
 file(STRINGS ${WORK}/cmake/CMakeCache.txt dir REGEX "^zundra_DIR:")
 if(NOT dir STREQUAL "zundra_DIR:PATH=${PREFIX}/${LIBDIR}/cmake/zundra")
   message(FATAL_ERROR "the consumer found another zundra: ${dir}")
@@ -291,16 +408,19 @@ endfunction()
 
 copia_guia(${guia}/fuente)
 set(tabla ${guia}/fuente/esquinas.txt)
-set(opciones_guia ${opciones})
-if(WINDOWS)
-  # The installed toolchain file runs programs with the wine it finds:
-  # here the tree's runner, which uses the tests' wine prefix.
-  list(APPEND opciones_guia -DZUNDRA_WINE=${RUN})
-endif()
+# Windows: the build runs the generator under wine, in the tests' prefix
+# (named to the toolchain file above).
 ejecuta("configuring the guide's example" ${CMAKE_COMMAND} -E env --unset=CMAKE_PREFIX_PATH
         ${CMAKE_COMMAND} -S ${guia}/fuente -B ${guia}/cmake -G ${GENERATOR}
-        -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} ${opciones_guia} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+        -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} ${opciones} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
 guia_dos_construcciones(${guia}/fuente ${guia}/cmake)
+# The command that ran the generator is wine in that prefix.
+if(WINDOWS AND GENERATOR STREQUAL "Ninja")
+  file(READ ${guia}/cmake/build.ninja ninja)
+  if(NOT ninja MATCHES " -E env WINEPREFIX=${p}( WINEARCH=win(32|64))? [^ \n]*wine [^\n]*genesquinas")
+    message(FATAL_ERROR "the guide's build did not run its generator under wine in ${prefijo_wine}")
+  endif()
+endif()
 guia_compara_generados(${SOURCE_TREE}/docs/guia.md ${guia}/bloques ${guia}/cmake ${guia}/fuente)
 
 genera(${guia}/cmake ${tabla})
@@ -375,7 +495,7 @@ guia_ediciones(${guia}/fuente ${guia}/cmake)
 copia_guia(${guia}/fuente_make)
 ejecuta("configuring the guide's example for make" ${CMAKE_COMMAND} -E env
         --unset=CMAKE_PREFIX_PATH ${CMAKE_COMMAND} -S ${guia}/fuente_make -B ${guia}/cmake_make
-        -G "Unix Makefiles" -DCMAKE_MAKE_PROGRAM=${MAKE} ${opciones_guia}
+        -G "Unix Makefiles" -DCMAKE_MAKE_PROGRAM=${MAKE} ${opciones}
         -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
 guia_dos_construcciones(${guia}/fuente_make ${guia}/cmake_make)
 guia_ediciones(${guia}/fuente_make ${guia}/cmake_make)

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "hijos.h"
 #include "quibdir.h"
 #include "quibio.h"
 #include "quibstr.h"
@@ -244,6 +245,34 @@ TEST(QuibioTemporales, ElTemporalVivoLlevaSuMarca) {
   EXPECT_EQ(prueba::ficheros_en(dir), std::vector<std::string>{"d.bin"});
 }
 
+// Two writes of one target open at once, each with a named temporary:
+// the random parts give them two temporaries, each write keeps its own
+// bytes, and the one closed last is what the target holds.
+TEST(QuibioTemporales, DosEscriturasAbiertasTienenTemporalesDistintos) {
+  fs::path dir = carpeta("dos_abiertas");
+  const std::string d = (dir / "d.bin").string();
+  prueba::CapturaInformes informes;
+  quibio_falla_en("tmpfile", 1);  // Linux: as on a file system without O_TMPFILE
+  lc_fichero *a = abre(d, QB_W("w+b"));
+  quibio_falla_en("tmpfile", 1);
+  lc_fichero *b = abre(d, QB_W("w+b"));
+  quibio_falla_en("tmpfile", 0);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(lc_fwrite(a, "primero", 7));
+  ASSERT_TRUE(lc_fwrite(b, "segundo", 7));
+  const std::vector<std::string> nombres = prueba::ficheros_en(dir);
+  ASSERT_EQ(nombres.size(), 2u);
+  EXPECT_NE(nombres[0], nombres[1]);
+  for (const std::string &n : nombres) EXPECT_EQ(n.rfind(".d.bin.zq", 0), 0u) << n;
+  EXPECT_EQ(lc_fclose(a), 1);
+  EXPECT_EQ(prueba::lee_fichero(dir / "d.bin"), "primero");
+  EXPECT_EQ(lc_fclose(b), 1);
+  EXPECT_EQ(prueba::lee_fichero(dir / "d.bin"), "segundo");
+  EXPECT_EQ(prueba::ficheros_en(dir), std::vector<std::string>{"d.bin"});
+  EXPECT_EQ(informes.cuantos(), 0u);
+}
+
 // ---- symbolic links --------------------------------------------------------
 
 #if !defined(_WIN32)
@@ -402,7 +431,7 @@ TEST(QuibioPermisos, UnDestinoQueNoSePuedeEscribirSeRechaza) {
   if (!root) {
     EXPECT_EQ(escribe_todos(), 0);
   } else {
-    pid_t hijo = fork();
+    pid_t hijo = prueba::bifurca();
     ASSERT_GE(hijo, 0);
     if (hijo == 0) {
       if (setgid(otro) != 0 || setuid(otro) != 0) _exit(100);
@@ -494,5 +523,44 @@ TEST(QuibioHilos, CuatroLectoresYUnEscritor) {
   EXPECT_EQ(prueba::lee_fichero(dir / "d.bin"), registro(1, 40));
   EXPECT_EQ(prueba::ficheros_en(dir), std::vector<std::string>{"d.bin"});
 }
+
+#if defined(_WIN32)
+// This program started again by OtroProcesoBorraLoQueSeLee: it deletes the
+// file that ZUNDRA_BORRA names and ends, before any test runs, with 0 when
+// the deletion was granted, else with GetLastError.
+const bool kEsBorrador = [] {
+  char nombre[MAX_PATH];
+  DWORD n = GetEnvironmentVariableA("ZUNDRA_BORRA", nombre, sizeof nombre);
+  if (n == 0 || n >= sizeof nombre) return false;
+  ExitProcess(DeleteFileA(nombre) ? 0 : GetLastError());
+}();
+
+// While quibio's reader holds a file open, another process deletes it:
+// the reader shares deletion, so the deletion is granted at once, the
+// reader still reads the rest, and the name is gone once it closes.
+TEST(QuibioLectores, OtroProcesoBorraLoQueSeLee) {
+  fs::path dir = carpeta("borrado");
+  prueba::escribe_fichero(dir / "d.bin", "contenido");
+  prueba::CapturaInformes informes;
+  lc_fichero *f = abre((dir / "d.bin").string(), QB_W("rb"));
+  ASSERT_NE(f, nullptr);
+  char leido[16];
+  ASSERT_EQ(lc_fread(f, leido, 4), 4u);
+  HANDLE borrador =
+      prueba::arranca_este_programa("ZUNDRA_BORRA", fs::absolute(dir / "d.bin").string());
+  ASSERT_NE(borrador, nullptr);
+  WaitForSingleObject(borrador, INFINITE);
+  DWORD codigo = 1;
+  GetExitCodeProcess(borrador, &codigo);
+  CloseHandle(borrador);
+  EXPECT_EQ(codigo, 0u) << "the deletion was refused while quibio reads (GetLastError " << codigo
+                        << ")";
+  ASSERT_EQ(lc_fread(f, leido + 4, 5), 5u);
+  EXPECT_EQ(std::string(leido, 9), "contenido");
+  EXPECT_TRUE(lc_fclose(f));
+  EXPECT_FALSE(fs::exists(dir / "d.bin"));
+  EXPECT_EQ(informes.cuantos(), 0u);
+}
+#endif
 
 }  // namespace

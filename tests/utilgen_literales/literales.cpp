@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "codec.h"
 #include "soporte.h"
 #include "zundra.h"
 
@@ -300,12 +301,11 @@ std::string anchos_c(const std::u16string &texto) {
     return prueba::unidades_c(texto);
   } else {
     std::string r = "{";
-    for (size_t i = 0; i < texto.size(); ++i) {
-      unsigned long cp = texto[i];
-      if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < texto.size()) {
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (texto[++i] - 0xDC00);
-      }
-      r += std::to_string(cp) + "UL,";
+    const qb_wchar *p = reinterpret_cast<const qb_wchar *>(texto.data());
+    for (const qb_wchar *e = p + texto.size(); p < e;) {
+      const zundra_codec::Paso paso = zundra_codec::utf16_paso(p, e);
+      r += std::to_string(static_cast<unsigned long>(paso.punto)) + "UL,";
+      p += paso.largo;
     }
     return r + "0}";
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "codec.h"
 #include "quibstr.h"
 #include "soporte.h"
 #include "verbix.h"
@@ -162,13 +163,12 @@ std::string wchar_c(const std::u16string &t) {
 #else
   std::string r = "{";
   char b[16];
-  for (size_t i = 0; i < t.size(); ++i) {
-    char32_t c = t[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < t.size()) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (t[++i] - 0xDC00);
-    }
-    std::snprintf(b, sizeof b, "0x%lx,", static_cast<unsigned long>(c));
+  const qb_wchar *p = reinterpret_cast<const qb_wchar *>(t.data());
+  for (const qb_wchar *e = p + t.size(); p < e;) {
+    const zundra_codec::Paso paso = zundra_codec::utf16_paso(p, e);
+    std::snprintf(b, sizeof b, "0x%lx,", static_cast<unsigned long>(paso.punto));
     r += b;
+    p += paso.largo;
   }
   return r + "0x0}";
 #endif

@@ -2,6 +2,7 @@
 found by the folder it recorded, with no ZUNDRA_LIB_DIR."""
 
 import os
+import pathlib
 import subprocess
 import sys
 
@@ -25,6 +26,10 @@ def test_instalado_encuentra_sus_bibliotecas(tmp_path):
                         "print(zundra.utilgen_proyecto_de_path('c:\\\\a\\\\planos\\\\x.c'))"],
                        env=entorno, cwd=tmp_path, capture_output=True, text=True, check=True)
     cargada, proyecto = r.stdout.splitlines()
-    assert os.path.realpath(cargada) == os.path.realpath(prefijo / "lib" / "libzundra.so.1")
+    # From the prefix's own library folder (lib, or lib/<multiarch>).
+    cargada = pathlib.Path(cargada)
+    assert cargada.name == "libzundra.so.1"
+    assert pathlib.Path(os.path.realpath(cargada.parent)).is_relative_to(
+        os.path.realpath(prefijo / "lib"))
     assert proyecto == "planos"
     assert (prefijo / "share" / "doc" / "zundra" / "examples" / "guia" / "genesquinas.py").exists()

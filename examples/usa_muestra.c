@@ -31,7 +31,7 @@ int main(void) {
   double x, y;
 
   comprueba(LIMITE == 250UL, "LIMITE");
-  /* The message first, on a line of its own, for scripts/demo.sh to
+  /* The message first, on a line of its own, for the demo to
    * compare with muestra.txt. */
   printf("%s\n", figuras_mensaje);
   comprueba(strcmp(figuras_mensaje, mensaje) == 0, "figuras_mensaje");

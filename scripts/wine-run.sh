@@ -54,10 +54,11 @@ esac
 # again, up to $ZUNDRA_WINE_START_TRIES times in all (default 3), each retry
 # logged on stderr with wine's reason; the last failure's message is given
 # out.  A program that started is never run again, whatever its status.
-# The first line of the standard output is held until it is whole, to tell
-# wine's message from the program's output; everything after it, and the
-# standard error, flows through as it comes (a program's output may feed
-# another program while it runs).
+# The start of the standard output is held, byte by byte, only while it
+# could still be wine's message; the program's output then flows through
+# unchanged, byte for byte (binary output, NUL bytes and a last line
+# without its end included), and so does the standard error (a program's
+# output may feed another program while it runs).
 intentos=${ZUNDRA_WINE_START_TRIES:-3}
 temporal=$(mktemp -d "${TMPDIR:-/tmp}/wine-run.XXXXXX") || exit 1
 trap 'rm -rf "$temporal"' EXIT
@@ -65,17 +66,29 @@ trap 'rm -rf "$temporal"' EXIT
 # background, so that the wait for it can be interrupted).
 trap 'kill "$(cat "$temporal/pid" 2>/dev/null)" 2>/dev/null; exit 143' HUP INT TERM
 exec 3<&0  # the program's standard input (a background job's would be /dev/null)
-# Standard input to standard output, unless its first line is wine's
-# start-failure message: then all of it goes to $temporal/mensaje.
+# Standard input to standard output, unless it starts with wine's
+# start-failure message: then all of it goes to $temporal/mensaje.  One
+# byte is read at a time (dd reads no further) until the bytes part from
+# the message's first words.
+prefijo='Application could not be started'
 filtra() {
-  if IFS= read -r primera; then fin='\n'; else fin=''; fi
-  case $primera in
-    "Application could not be started"*)
-      { printf "%s$fin" "$primera"; cat; } >"$temporal/mensaje" ;;
-    *)
-      printf "%s$fin" "$primera"
-      exec cat ;;
-  esac
+  : >"$temporal/inicio"
+  n=0
+  while [ "$n" -lt "${#prefijo}" ]; do
+    dd bs=1 count=1 2>/dev/null >>"$temporal/inicio"
+    m=$(wc -c <"$temporal/inicio")
+    [ "$m" -eq "$n" ] && break  # the output ended
+    n=$m
+    if ! printf '%s' "$prefijo" | head -c "$n" | cmp -s - "$temporal/inicio"; then
+      cat "$temporal/inicio"
+      exec cat
+    fi
+  done
+  if [ "$n" -eq "${#prefijo}" ]; then
+    { cat "$temporal/inicio"; cat; } >"$temporal/mensaje"
+  else
+    cat "$temporal/inicio"
+  fi
 }
 intento=1
 while :; do

@@ -27,6 +27,12 @@ fi
 # The FIFO is open before the first line goes out, so that the answer
 # cannot come before anyone reads it (and be lost with the last close).
 [ -n "${ESPERA:-}" ] && exec 4<>"$ESPERA"
+# With $BINARIO set: bytes that start like wine's message, a NUL, a byte
+# that is no text and no line end.
+if [ -n "${BINARIO:-}" ]; then
+  printf 'Applic\000\377\r\nz'
+  exit 0
+fi
 echo "out:$*"
 if [ -n "${ESPERA:-}" ]; then
   read -r x <&4
@@ -69,6 +75,15 @@ CUENTA=$dir/runs FALLOS=1 ESTADO=0 ESPERA=$dir/fifo PATH="$dir/bin:$PATH" \
   { IFS= read -r primera; echo go 1<>"$dir/fifo"; echo "$primera"; cat; } >"$dir/out"
 if [ "$(cat "$dir/out")" != "$(printf 'out:prog.exe\nafter')" ]; then
   echo "FAILED the output flows while the program runs:"; cat "$dir/out"
+  fallidos=$((fallidos + 1))
+fi
+# A program's output comes through byte for byte, binary as it is.
+rm -f "$dir/runs"
+CUENTA=$dir/runs FALLOS=1 ESTADO=0 BINARIO=1 PATH="$dir/bin:$PATH" \
+  "$scripts/wine-run.sh" prog.exe >"$dir/out" 2>/dev/null
+printf 'Applic\000\377\r\nz' >"$dir/want"
+if ! cmp -s "$dir/out" "$dir/want"; then
+  echo "FAILED binary output changed on its way:"; od -c "$dir/out"
   fallidos=$((fallidos + 1))
 fi
 [ "$fallidos" = 0 ] && echo "all cases passed"

@@ -255,16 +255,16 @@ char *cad_reserva_hueco(char **cadena, uint32_t hueco) {
     zundra_comprueba::informa("(cadena) != NULL", kUbicacion, __LINE__);
     return nullptr;
   }
-  if (*cadena == nullptr) return *cadena = crea("", 0, hueco);
-  if (!es_propia(*cadena)) {
+  if (*cadena != nullptr && !es_propia(*cadena)) {
     zundra_comprueba::informa("cadena propia de quibstr", kUbicacion, __LINE__);
     return nullptr;
   }
-  const uint32_t lon = longitud_propia(*cadena);
+  const uint32_t lon = *cadena != nullptr ? longitud_propia(*cadena) : 0;
   if (hueco > kMaxUnidades - lon) {
     ZUNDRA_INFORMA(kUbicacion, "longitud de la cadena <= maxima");
     return nullptr;
   }
+  if (*cadena == nullptr) return *cadena = crea("", 0, hueco);
   const char *ninguno = nullptr;  // no text of the caller's to follow
   if (lon + hueco > cabecera(*cadena)->capacidad && !crece(cadena, lon + hueco, &ninguno)) {
     ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la cadena");

@@ -528,6 +528,8 @@ TEST_F(Cadenas, ReservaYFijaRehusanLoQueNoEsSuyo) {
     captura.limpia();
     EXPECT_EQ(cad_fija_longitud_tras_escribir(s, longitud), FALSO) << longitud;
     espera_informes(captura, 1, "length past the capacity");
+    EXPECT_EQ(captura.expresiones(),
+              std::vector<std::string>{"longitud <= capacidad de la cadena"});
     EXPECT_STREQ(s, "abc");
   }
   // Room that would take the text past the limit.
@@ -535,7 +537,11 @@ TEST_F(Cadenas, ReservaYFijaRehusanLoQueNoEsSuyo) {
   char *antes = s;
   EXPECT_EQ(cad_reserva_hueco(&s, 0x7FFFFF00u), nullptr);
   EXPECT_EQ(s, antes);
-  espera_informes(captura, 1, "room past the limit");
+  char *nada = nullptr;
+  EXPECT_EQ(cad_reserva_hueco(&nada, 0x7FFFFF01u), nullptr);
+  EXPECT_EQ(nada, nullptr);
+  espera_informes(captura, 2, "room past the limit");
+  EXPECT_EQ(captura.expresiones(), std::vector<std::string>(2, "longitud de la cadena <= maxima"));
 
   // NULL, and a text that is not ours.
   captura.limpia();

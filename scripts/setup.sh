@@ -13,10 +13,11 @@ set -euo pipefail
 # as text.  wine32 runs the 32-bit programs, wine64 the 64-bit ones
 # (and, in a 64-bit prefix, the 32-bit ones through WoW64).  lintian
 # judges the Debian packages, gdb shows their symbol files at work.
+# python3 and pytest test the Python package.
 packages=(cmake ninja-build g++ gcc make clang lld llvm libclang-rt-14-dev libgtest-dev lintian gdb
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
           g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-          wine wine32:i386 wine64 pkg-config groff-base bsdextrautils)
+          wine wine32:i386 wine64 pkg-config groff-base bsdextrautils python3 python3-pytest)
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libbenchmark-dev zlib1g-dev libdeflate-dev libcereal-dev python3
             python3-matplotlib)

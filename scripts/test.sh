@@ -2,7 +2,8 @@
 # Checks that platform/ chooses the system outside function bodies and
 # that no exception can leave an export, then builds zundra and runs
 # every test: natively (with the install and package checks: the Debian
-# packages judged by lintian, any error or warning failing the run; and
+# packages judged by lintian, any error or warning failing the run; the
+# Python package's pytest among them, shown once more on its own; and
 # builds the release libraries, warnings as errors), as 32-bit Windows DLLs under
 # wine (on a 32-bit prefix, and again on a 64-bit prefix through WoW64), as
 # 64-bit Windows DLLs under 64-bit wine (with the records exchanged between
@@ -51,6 +52,9 @@ step "Linux build and tests"
 cmake --preset native >/dev/null
 cmake --build --preset native -j"$jobs"
 ctest --preset native -j"$jobs"
+
+step "Python package (pytest) over the Linux build's libraries"
+ctest --preset native -R '^python$' --output-on-failure
 
 step "Linux release build (-O3 inlines further, and GCC warns of more there)"
 cmake --preset release -B build/release-check -DZUNDRA_WERROR=ON >/dev/null

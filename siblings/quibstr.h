@@ -24,11 +24,14 @@
  * a pointer that is not ours, or one already released, is undefined.
  *
  * Writing into an owned string in place is allowed within its text (as
- * cad_convertir_a_mayusculas does) and, for a string from cad_crea_vacia,
- * within its room: an append finds the NUL that was moved forward.  The
- * length is kept in the header, so a string shortened in place by writing
- * a NUL must not be appended to afterwards (cad_suprime_subcadena_final
- * shortens and keeps the length right).
+ * cad_convertir_a_mayusculas does) and within its room (the room asked of
+ * cad_crea_vacia or cad_reserva_hueco): an append finds the NUL that was
+ * moved forward.  The length is kept in the header, so a string shortened
+ * in place by writing a NUL must not be appended to afterwards
+ * (cad_suprime_subcadena_final shortens and keeps the length right).  A
+ * writer into the room says where the text now ends with
+ * cad_fija_longitud_tras_escribir, which keeps the length right without a
+ * count: reserve, write, record (as sds's sdsMakeRoomFor and sdsIncrLen).
  *
  * Limits: a string holds at most 0x7FFFFF00 units.  When memory runs out,
  * or a result would pass that limit, the fault is reported through
@@ -74,6 +77,31 @@ QB_API void cad_concatena(char **cadena, const char *texto);
 /* A new owned empty string with room for capacidad bytes, for building a
  * result of known size without regrowth. */
 QB_API char *cad_crea_vacia(uint32_t capacidad);
+
+/* Room to write into: makes the owned string in *cadena hold at least
+ * hueco bytes past its text, growing it as an append grows it (the string
+ * may move; *cadena is updated), and gives the address of the end of its
+ * text, its NUL: the hueco bytes from there are the caller's to write.
+ * *cadena NULL starts a new empty string.  The text and its length are
+ * unchanged until cad_fija_longitud_tras_escribir records what was
+ * written.  NULL, reported, when cadena is NULL, *cadena is not an owned
+ * narrow string, the text would pass the limit or memory is short; the
+ * string is then as it was. */
+QB_API char *cad_reserva_hueco(char **cadena, uint32_t hueco);
+
+/* Records that the owned string cadena now holds its first longitud
+ * bytes, as its holder wrote them into its text and its room: writes the
+ * NUL at cadena[longitud] and keeps longitud as the string's length; CIERTO.
+ * The caller may write any bytes but the NUL, from cadena up to the end of
+ * the room it was given (cad_crea_vacia's capacidad, or the hueco of
+ * cad_reserva_hueco past the text); the byte after the room is the
+ * library's, for the NUL.  longitud may be below the old length (the
+ * string is then cut there).  A NUL among the first longitud bytes is not
+ * looked for: the string then reads shorter to strlen than to appends,
+ * which go after longitud.  A longitud past the string's capacity (bytes
+ * that were never the caller's), a NULL cadena or one that is not an
+ * owned narrow string is reported and changes nothing: FALSO. */
+QB_API qb_logico cad_fija_longitud_tras_escribir(char *cadena, uint32_t longitud);
 
 /* Appends the num bytes at texto (which need not be NUL-terminated) to
  * the owned string in *cadena (*cadena NULL starts a new string).  A NUL

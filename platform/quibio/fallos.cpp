@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "codec.h"
+#include "guarda.h"
 #include "interno.h"
 #include "quibio.h"
 
@@ -78,7 +79,10 @@ extern "C" void quibio_falla_en(const char *operacion, uint32_t n) {
 }
 
 extern "C" void quibio_nousar_antes_de_renombrar(void (*llamada)(void *extra), void *extra) {
-  std::lock_guard<std::mutex> cerrojo(quibio::llamada_mutex);
-  quibio::llamada_renombrado = llamada;
-  quibio::extra_renombrado = extra;
+  // Locking may throw (std::system_error): reported, never let out.
+  zundra_guarda::guarda_sin_valor(kUbicacion, __LINE__, [&] {
+    std::lock_guard<std::mutex> cerrojo(quibio::llamada_mutex);
+    quibio::llamada_renombrado = llamada;
+    quibio::extra_renombrado = extra;
+  });
 }

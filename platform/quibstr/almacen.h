@@ -218,13 +218,6 @@ inline T *crea(const T *texto, uint32_t n, uint32_t capacidad) {
   return s;
 }
 
-// Records that the text written into the room of the owned string s, by
-// one who holds it, now has n units and ends in the NUL at s[n].
-template <typename T>
-inline void fija_longitud(T *s, uint32_t n) {
-  cabecera(s)->longitud = n;
-}
-
 // The length of the owned string s as recorded; when a caller wrote past
 // it (filling the room of cad_crea_vacia by hand, say) and so moved the
 // NUL, counted again within the room and recorded.

@@ -250,6 +250,47 @@ char *cad_crea_vacia(uint32_t capacidad) {
   return crea("", 0, capacidad);
 }
 
+char *cad_reserva_hueco(char **cadena, uint32_t hueco) {
+  if (cadena == nullptr) {
+    zundra_comprueba::informa("(cadena) != NULL", kUbicacion, __LINE__);
+    return nullptr;
+  }
+  if (*cadena != nullptr && !es_propia(*cadena)) {
+    zundra_comprueba::informa("cadena propia de quibstr", kUbicacion, __LINE__);
+    return nullptr;
+  }
+  const uint32_t lon = *cadena != nullptr ? longitud_propia(*cadena) : 0;
+  if (hueco > kMaxUnidades - lon) {
+    ZUNDRA_INFORMA(kUbicacion, "longitud de la cadena <= maxima");
+    return nullptr;
+  }
+  if (*cadena == nullptr) return *cadena = crea("", 0, hueco);
+  const char *ninguno = nullptr;  // no text of the caller's to follow
+  if (lon + hueco > cabecera(*cadena)->capacidad && !crece(cadena, lon + hueco, &ninguno)) {
+    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la cadena");
+    return nullptr;
+  }
+  return *cadena + lon;
+}
+
+qb_logico cad_fija_longitud_tras_escribir(char *cadena, uint32_t longitud) {
+  if (!ZUNDRA_NO_NULO(kUbicacion, cadena)) return FALSO;
+  if (!es_propia(cadena)) {
+    ZUNDRA_INFORMA(kUbicacion, "cadena propia de quibstr");
+    return FALSO;
+  }
+  // Past the capacity the bytes were not the caller's to write: reported,
+  // and the string keeps its length.
+  Cabecera *h = cabecera(cadena);
+  if (!ZUNDRA_COMPRUEBA_TEXTO(kUbicacion, longitud <= h->capacidad,
+                              "longitud <= capacidad de la cadena")) {
+    return FALSO;
+  }
+  cadena[longitud] = '\0';
+  h->longitud = longitud;
+  return CIERTO;
+}
+
 void cad_concatena_n(char **cadena, const char *texto, uint32_t num) {
   if (num > 0 && !ZUNDRA_NO_NULO(kUbicacion, texto)) return;
   concatena(cadena, texto, num > 0 ? longitud_hasta(texto, num) : 0, __LINE__);

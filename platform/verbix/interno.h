@@ -92,9 +92,65 @@ inline constexpr TablaEscapes kEscapes{};
 
 // Whether the byte c is written as itself, with nothing around it ("?"
 // aside, which a second "?" turns into an escape: it counts as not plain).
-inline bool es_llano(unsigned char c) {
+constexpr bool es_llano(unsigned char c) {
   return kEscapes.e[c].longitud == 1 && c != '?';
 }
+
+// The shape of the plain bytes, read from the table, that the word and
+// vector tests below check for: every plain byte lies in [desde, hasta),
+// and the bytes of that range that are not plain are the few of raros.
+// The tests need the NUL and every byte from 0x80 up not plain (a signed
+// compare takes those with the bytes below desde).
+struct FormaLlanos {
+  unsigned desde = 256, hasta = 0;
+  unsigned char raros[8] = {};
+  size_t num_raros = 0;
+  bool valida = true;
+  constexpr FormaLlanos() {
+    for (unsigned c = 0; c < 256; ++c) {
+      if (!es_llano(static_cast<unsigned char>(c))) continue;
+      if (desde == 256) desde = c;
+      hasta = c + 1;
+    }
+    for (unsigned c = desde; c < hasta; ++c) {
+      if (es_llano(static_cast<unsigned char>(c))) continue;
+      if (num_raros == sizeof raros) valida = false;
+      if (num_raros < sizeof raros) raros[num_raros++] = static_cast<unsigned char>(c);
+    }
+    valida = valida && desde >= 1 && hasta <= 0x80 && desde < hasta;
+  }
+};
+
+inline constexpr FormaLlanos kLlanos{};
+static_assert(kLlanos.valida,
+              "the plain bytes must be one range of ASCII, the NUL out, "
+              "with at most eight bytes inside it to escape");
+
+// Nonzero when some byte of the word x is not plain.  Each test is exact
+// for the word as a whole (whether some byte matches), which is all that
+// is asked of it: a borrow or carry out of a matching byte may mark the
+// byte above, never a word without a match.
+constexpr uint64_t no_llanos_8(uint64_t x) {
+  constexpr uint64_t uno = 0x0101010101010101ull, alto = 0x8080808080808080ull;
+  auto hay_cero = [](uint64_t y) { return (y - uno) & ~y & alto; };
+  uint64_t m = ((x - uno * kLlanos.desde) & ~x & alto)               // a byte below desde
+               | ((x | (x + uno * (0x80 - kLlanos.hasta))) & alto);  // hasta and up
+  for (size_t k = 0; k < kLlanos.num_raros; ++k) m |= hay_cero(x ^ (uno * kLlanos.raros[k]));
+  return m;
+}
+
+#if defined(__SSE2__)
+// The bits of the bytes of v that are not plain.
+inline unsigned no_llanos_16(__m128i v) {
+  // Signed bytes: below desde also takes 0x80 and up.
+  __m128i m = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(kLlanos.desde))),
+                           _mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(kLlanos.hasta - 1))));
+  for (size_t k = 0; k < kLlanos.num_raros; ++k) {
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kLlanos.raros[k]))));
+  }
+  return static_cast<unsigned>(_mm_movemask_epi8(m));
+}
+#endif
 
 // The end of the run of plain bytes that starts at t[i], within t[0..n):
 // the index of the first byte that is not plain, or n.  Plain text makes
@@ -102,33 +158,16 @@ inline bool es_llano(unsigned char c) {
 // at a time and copied whole.
 inline size_t fin_de_llanos(const unsigned char *t, size_t i, size_t n) {
 #if defined(__SSE2__)
-  // Signed bytes: below 0x20 also catches 0x80 and up.
-  const __m128i espacio = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F),
-                comillas = _mm_set1_epi8('"'), barra = _mm_set1_epi8('\\'),
-                interrogacion = _mm_set1_epi8('?');
   while (n - i >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i));
-    const __m128i m = _mm_or_si128(
-        _mm_or_si128(_mm_cmplt_epi8(v, espacio), _mm_cmpeq_epi8(v, del)),
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, comillas), _mm_cmpeq_epi8(v, barra)),
-                     _mm_cmpeq_epi8(v, interrogacion)));
-    const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m));
+    const unsigned bits = no_llanos_16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i)));
     if (bits != 0) return i + static_cast<size_t>(__builtin_ctz(bits));
     i += 16;
   }
 #else
-  // Eight bytes at a time: each test below is exact for the word as a
-  // whole (whether some byte matches), which is all that is asked of it.
-  constexpr uint64_t uno = 0x0101010101010101ull, alto = 0x8080808080808080ull;
-  auto hay_cero = [](uint64_t x) { return (x - uno) & ~x & alto; };
   while (n - i >= 8) {
     uint64_t x;
     std::memcpy(&x, t + i, sizeof x);
-    const uint64_t m = ((x - uno * 0x20) & ~x & alto)  // a byte below 0x20
-                       | ((x | (x + uno)) & alto)      // 0x7F, or 0x80 and up
-                       | hay_cero(x ^ (uno * '"')) | hay_cero(x ^ (uno * '\\')) |
-                       hay_cero(x ^ (uno * '?'));
-    if (m != 0) break;
+    if (no_llanos_8(x) != 0) break;
     i += 8;
   }
 #endif
@@ -199,18 +238,6 @@ inline char *escribe_literal(const unsigned char *t, size_t n, char *out) {
   *out++ = '"';
   return out;
 }
-
-// The bits of the bytes of v that are not plain.
-#if defined(__SSE2__)
-inline unsigned no_llanos_16(__m128i v) {
-  const __m128i m = _mm_or_si128(
-      _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F))),
-      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
-                                _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
-                   _mm_cmpeq_epi8(v, _mm_set1_epi8('?'))));
-  return static_cast<unsigned>(_mm_movemask_epi8(m));
-}
-#endif
 
 // Copies n bytes from origen to destino (which do not overlap) in blocks
 // of 16, the last one overlapping the one before: for the short copies of

@@ -2,7 +2,6 @@
 // and the lower-case compound name.
 #include <cstring>
 
-#include "almacen.h"
 #include "interno.h"
 #include "quibstr.h"
 #include "verbix.h"
@@ -18,17 +17,19 @@ uint32_t capacidad(size_t total) {
   return total > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(total);
 }
 
-// A new owned string of the total bytes that escribe(room) writes into
-// the room of an empty one, returning the end of what it wrote; NULL when
-// the string cannot be had (quibstr reports it).  Its recorded length is
-// set, so that no later append has to count it again.
+// A new owned string of what escribe(room) writes into the room of total
+// bytes of an empty one, returning the end of what it wrote; NULL when
+// the string cannot be had (quibstr reports it).  Its length is recorded
+// by quibstr, so that no later append has to count it again.
 template <class Escribe>
 char *construye(size_t total, Escribe &&escribe) {
   char *r = cad_crea_vacia(capacidad(total));
   if (r == nullptr) return nullptr;
   char *fin = escribe(r);
-  *fin = '\0';
-  quibstr::fija_longitud(r, static_cast<uint32_t>(fin - r));
+  if (!cad_fija_longitud_tras_escribir(r, static_cast<uint32_t>(fin - r))) {
+    quibstr_destruye(&r);  // reported by quibstr; never so for a writer that keeps to its room
+    return nullptr;
+  }
   return r;
 }
 

@@ -1,5 +1,6 @@
 // cadenas_test.cpp - quibstr's owned narrow strings: copies, growth,
-// comparisons, formatting, splitting, bad input and live counts.
+// writing into the room, comparisons, formatting, splitting, bad input
+// and live counts.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -466,6 +467,99 @@ TEST_F(Cadenas, SubcadenasConEntradaMala) {
   quibstr_destruyeListaCadenas(1, &lista);
   EXPECT_EQ(lista, nullptr);
   espera_informes(captura, 1, "wrong count");
+}
+
+// A writer into the spare room: reserve, write, record.  Each case starts
+// from a text (NULL: none), reserves room, writes into it, and records a
+// length; the room is first filled with 'Z' so that the NUL the record
+// writes is seen, and an append afterwards shows the length was kept.
+TEST_F(Cadenas, ReservaEscribeYFijaLaLongitud) {
+  struct Caso {
+    const char *inicial;  // NULL: cad_reserva_hueco starts the string
+    uint32_t hueco;
+    std::string escrito;  // written at the end of the text
+    uint32_t longitud;    // recorded
+    std::string esperado;
+  };
+  const std::string cien(100, 'x');
+  const Caso casos[] = {
+      {nullptr, 10, "abcdefghij", 10, "abcdefghij"},
+      {nullptr, 0, "", 0, ""},
+      {"hola", 0, "", 4, "hola"},
+      {"hola", 3, " yo", 7, "hola yo"},
+      {"hola", 100, cien, 104, "hola" + cien},  // the string grows, and may move
+      {"hola", 8, " mundo!!", 6, "hola m"},     // less than was written
+      {"hola mundo", 0, "", 4, "hola"},         // cut within the text
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(std::string(c.inicial ? c.inicial : "(NULL)") + " + " + c.escrito);
+    char *s = c.inicial ? cad_copia_cadena(c.inicial) : nullptr;
+    const std::string antes = c.inicial ? c.inicial : "";
+    char *hueco = cad_reserva_hueco(&s, c.hueco);
+    ASSERT_NE(hueco, nullptr);
+    ASSERT_EQ(hueco, s + antes.size());
+    EXPECT_EQ(std::string(s), antes);  // nothing recorded yet
+    std::memset(hueco, 'Z', c.hueco);
+    std::memcpy(hueco, c.escrito.data(), c.escrito.size());
+    EXPECT_EQ(cad_fija_longitud_tras_escribir(s, c.longitud), CIERTO);
+    EXPECT_EQ(std::string(s), c.esperado);
+    EXPECT_EQ(cad_longitud_cadena(s), c.esperado.size());
+    cad_concatena(&s, "!");
+    EXPECT_EQ(std::string(s), c.esperado + "!");
+    quibstr_destruye(&s);
+  }
+
+  // The room of cad_crea_vacia, filled to its last byte.
+  char *s = cad_crea_vacia(8);
+  std::memcpy(s, "12345678", 8);
+  EXPECT_EQ(cad_fija_longitud_tras_escribir(s, 8), CIERTO);
+  cad_concatena(&s, "9");
+  EXPECT_STREQ(s, "123456789");
+  quibstr_destruye(&s);
+}
+
+// What the two calls refuse: reported once each, and the string as it was.
+TEST_F(Cadenas, ReservaYFijaRehusanLoQueNoEsSuyo) {
+  CapturaInformes captura;
+  char *s = cad_copia_cadena("abc");
+  // A length past the capacity: first one past any rounding of a small
+  // block, then ones that no block of this size reaches.
+  for (uint32_t longitud : {4u + 4096u, 0x80000000u, UINT32_MAX}) {
+    captura.limpia();
+    EXPECT_EQ(cad_fija_longitud_tras_escribir(s, longitud), FALSO) << longitud;
+    espera_informes(captura, 1, "length past the capacity");
+    EXPECT_EQ(captura.expresiones(),
+              std::vector<std::string>{"longitud <= capacidad de la cadena"});
+    EXPECT_STREQ(s, "abc");
+  }
+  // Room that would take the text past the limit.
+  captura.limpia();
+  char *antes = s;
+  EXPECT_EQ(cad_reserva_hueco(&s, 0x7FFFFF00u), nullptr);
+  EXPECT_EQ(s, antes);
+  char *nada = nullptr;
+  EXPECT_EQ(cad_reserva_hueco(&nada, 0x7FFFFF01u), nullptr);
+  EXPECT_EQ(nada, nullptr);
+  espera_informes(captura, 2, "room past the limit");
+  EXPECT_EQ(captura.expresiones(), std::vector<std::string>(2, "longitud de la cadena <= maxima"));
+
+  // NULL, and a text that is not ours.
+  captura.limpia();
+  char bloque[64] = {};
+  std::strcpy(bloque + 32, "ajena");
+  char *ajena = bloque + 32;
+  EXPECT_EQ(cad_reserva_hueco(nullptr, 4), nullptr);
+  EXPECT_EQ(cad_reserva_hueco(&ajena, 4), nullptr);
+  EXPECT_EQ(ajena, bloque + 32);
+  EXPECT_EQ(cad_fija_longitud_tras_escribir(nullptr, 0), FALSO);
+  EXPECT_EQ(cad_fija_longitud_tras_escribir(ajena, 2), FALSO);
+  EXPECT_STREQ(bloque + 32, "ajena");
+  espera_informes(captura, 4, "NULL and foreign");
+
+  // The string was left as it was: its length is still 3.
+  cad_concatena(&s, "d");
+  EXPECT_STREQ(s, "abcd");
+  quibstr_destruye(&s);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -450,6 +451,63 @@ TEST(VerbixLiterales, TextoAlFinalDeUnaPaginaLegible) {
     }
   }
 }
+
+// The plain bytes as the table has them.
+std::vector<unsigned char> bytes_llanos() {
+  std::vector<unsigned char> r;
+  for (unsigned c = 0; c < 256; ++c) {
+    if (verbix::es_llano(static_cast<unsigned char>(c))) r.push_back(static_cast<unsigned char>(c));
+  }
+  return r;
+}
+
+// The word and vector tests of plain bytes agree with the table on every
+// byte at every place, among plain bytes of every value: a mask that
+// drifts from the table goes red here, whichever path the build runs.
+TEST(VerbixLiterales, MascaraDePalabraSigueLaTabla) {
+  const std::vector<unsigned char> llanos = bytes_llanos();
+  ASSERT_FALSE(llanos.empty());
+  for (unsigned char fondo : llanos) {
+    for (unsigned c = 0; c < 256; ++c) {
+      for (size_t lugar = 0; lugar < 8; ++lugar) {
+        unsigned char bytes[8];
+        std::memset(bytes, fondo, sizeof bytes);
+        bytes[lugar] = static_cast<unsigned char>(c);
+        uint64_t x;
+        std::memcpy(&x, bytes, sizeof x);
+        ASSERT_EQ(verbix::no_llanos_8(x) != 0, !verbix::es_llano(static_cast<unsigned char>(c)))
+            << c << " at " << lugar << " among " << +fondo;
+      }
+    }
+  }
+  // Words of two plain bytes in every order: nothing is marked.
+  for (unsigned char a : llanos) {
+    for (unsigned char b : llanos) {
+      const unsigned char bytes[8] = {a, b, a, b, b, a, b, a};
+      uint64_t x;
+      std::memcpy(&x, bytes, sizeof x);
+      ASSERT_EQ(verbix::no_llanos_8(x), 0u) << +a << " " << +b;
+    }
+  }
+}
+
+#if defined(__SSE2__)
+TEST(VerbixLiterales, MascaraDeVectorSigueLaTabla) {
+  for (unsigned char fondo : bytes_llanos()) {
+    for (unsigned c = 0; c < 256; ++c) {
+      const bool llano = verbix::es_llano(static_cast<unsigned char>(c));
+      for (size_t lugar = 0; lugar < 16; ++lugar) {
+        unsigned char bytes[16];
+        std::memset(bytes, fondo, sizeof bytes);
+        bytes[lugar] = static_cast<unsigned char>(c);
+        const unsigned bits =
+            verbix::no_llanos_16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes)));
+        ASSERT_EQ(bits, llano ? 0u : 1u << lugar) << c << " at " << lugar << " among " << +fondo;
+      }
+    }
+  }
+}
+#endif
 
 // The short walk of the NUL-terminated t (texto placed somewhere) against
 // the exact path: the same length measured and the same literal written,

@@ -24,7 +24,8 @@
 #
 # Adding a package (a program, a Python module): install its files with
 # COMPONENT <c>, then call zundra_paquete_debian(<package> <c> SECTION <s>
-# SUMMARY <line> [DEPENDS <packages>...] [PROGRAM] [ARCHITECTURE all])
+# SUMMARY <line> [DESCRIPTION <paragraph>] [DEPENDS <packages>...] [PROGRAM]
+# [ARCHITECTURE all])
 # below; the archives take every component that is not debian_*
 # (CPackPorGenerador.cmake.in), the Debian set one package per call.  A
 # component with no call becomes a package of CPack's own naming, which

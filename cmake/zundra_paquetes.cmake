@@ -14,13 +14,18 @@
 #                       and C++ runtimes (dpkg-shlibdeps)
 #   libzundra-dev       component desarrollo; Depends on the thirteen
 #   libzundra1-dbg      component simbolos; Depends on the thirteen
+#   zundra-zreg         component herramienta, the record tool and its manual
+#                       page; Depends on the libraries it links
+#   python3-zundra      component python, the Python package (Architecture
+#                       all); Depends on python3 and the thirteen
 # Each also holds /usr/share/doc/<package>/copyright (cmake/debian/copyright),
 # changelog.Debian.gz (cmake/debian/changelog) and its lintian override,
 # in a component debian_<package> that only the Debian packages take.
 #
 # Adding a package (a program, a Python module): install its files with
 # COMPONENT <c>, then call zundra_paquete_debian(<package> <c> SECTION <s>
-# SUMMARY <line> [DEPENDS <packages>...] [PROGRAM] [ARCHITECTURE all])
+# SUMMARY <line> [DESCRIPTION <paragraph>] [DEPENDS <packages>...] [PROGRAM]
+# [ARCHITECTURE all])
 # below; the archives take every component that is not debian_*
 # (CPackPorGenerador.cmake.in), the Debian set one package per call.  A
 # component with no call becomes a package of CPack's own naming, which
@@ -81,10 +86,13 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
 execute_process(COMMAND gzip -9nc ${CMAKE_CURRENT_LIST_DIR}/debian/changelog
                 OUTPUT_FILE ${ZUNDRA_DEBIAN_DIR}/changelog.Debian.gz COMMAND_ERROR_IS_FATAL ANY)
 
-# zundra_paquete_debian(PACKAGE COMPONENT SECTION s SUMMARY line [DEPENDS ...]
+# zundra_paquete_debian(PACKAGE COMPONENT SECTION s SUMMARY line
+#                       [DESCRIPTION paragraph] [DEPENDS ...]
 #                       [LIBRARY | PROGRAM] [ARCHITECTURE a])
 # One Debian package PACKAGE of install component COMPONENT, with its
-# copyright and changelog.  LIBRARY: the package holds a shared library,
+# copyright and changelog.  SUMMARY is the description's first line (the
+# synopsis); DESCRIPTION, a paragraph of the package's own put before the
+# text every package carries.  LIBRARY: the package holds a shared library,
 # so it gets the ldconfig trigger and the runtimes found by dpkg-shlibdeps;
 # PROGRAM: it holds an executable, which gets the runtimes.  DEPENDS names
 # the packages of this project it needs (dpkg-shlibdeps leaves them out:
@@ -99,7 +107,8 @@ sockets, with its twelve sibling libraries (strings, file names, text
 writers, lists, conversions, reports, record encodings, files and memory
 files).")
 function(zundra_paquete_debian paquete componente)
-  cmake_parse_arguments(A "LIBRARY;PROGRAM" "SECTION;SUMMARY;ARCHITECTURE" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "LIBRARY;PROGRAM" "SECTION;SUMMARY;DESCRIPTION;ARCHITECTURE" "DEPENDS"
+                        ${ARGN})
   string(TOUPPER ${paquete} grupo)
   string(TOUPPER ${componente} c)
   set(CPACK_COMPONENT_${c}_GROUP ${paquete} PARENT_SCOPE)
@@ -141,8 +150,12 @@ function(zundra_paquete_debian paquete componente)
   set(CPACK_DEBIAN_${grupo}_PACKAGE_NAME ${paquete} PARENT_SCOPE)
   set(CPACK_DEBIAN_${grupo}_PACKAGE_SECTION ${A_SECTION} PARENT_SCOPE)
   set(CPACK_DEBIAN_${grupo}_PACKAGE_DEPENDS "${depends}" PARENT_SCOPE)
-  set(CPACK_DEBIAN_${grupo}_DESCRIPTION "${A_SUMMARY}\n${ZUNDRA_DEBIAN_LONG_DESCRIPTION}"
-      PARENT_SCOPE)
+  set(descripcion "${A_SUMMARY}\n")
+  if(A_DESCRIPTION)
+    string(APPEND descripcion "${A_DESCRIPTION}\n\n")
+  endif()
+  string(APPEND descripcion "${ZUNDRA_DEBIAN_LONG_DESCRIPTION}")
+  set(CPACK_DEBIAN_${grupo}_DESCRIPTION "${descripcion}" PARENT_SCOPE)
 endfunction()
 
 if(NOT WIN32)
@@ -179,6 +192,34 @@ if(NOT WIN32)
   zundra_paquete_debian(libzundra${PROJECT_VERSION_MAJOR}-dbg simbolos SECTION debug
     SUMMARY "zundra and its sibling libraries: debug symbols"
     DEPENDS ${ZUNDRA_DEBIAN_RUNTIME_PACKAGES})
+  # The record tool, named after the project and the program (zreg alone
+  # is too short a name for Debian's one namespace); it depends on the
+  # packages of the libraries it links, each of which brings its siblings.
+  set(depends "")
+  get_target_property(linked zreg_nucleo LINK_LIBRARIES)
+  foreach(lib IN LISTS linked)
+    if(lib IN_LIST ZUNDRA_PAQUETE_LIBRERIAS)
+      list(APPEND depends "${ZUNDRA_DEBIAN_PACKAGE_${lib}} (= ${ZUNDRA_DEBIAN_VERSION})")
+    endif()
+  endforeach()
+  zundra_paquete_debian(zundra-zreg herramienta PROGRAM SECTION utils
+    SUMMARY "zreg, a tool for zundra's record files"
+    DESCRIPTION "zreg shows a binary record as editable text and writes edited text
+back, checks binary records, texts and frames, compares two records and
+prints a record's CRC-32, all without the program that wrote them."
+    DEPENDS ${depends})
+  # The Python package (python/CMakeLists.txt): pure Python, in Debian's
+  # /usr/lib/python3/dist-packages/zundra, no byte-compiled files (Python
+  # writes them where it may).  Its module loads the thirteen libraries from
+  # the folder recorded at installation relative to its own
+  # (../../../<multiarch triplet>: /usr/lib/x86_64-linux-gnu).
+  zundra_paquete_debian(python3-zundra python ARCHITECTURE all SECTION python
+    SUMMARY "zundra for source-code generators written in Python 3"
+    DESCRIPTION "The Python 3 module zundra calls the libraries through ctypes (no
+compiled extension): every export of zundra and the sibling functions a
+generator uses, with Python types, records as Python callbacks, reports
+to a Python handler or logging, and the guide's generator in Python."
+    DEPENDS python3 ${ZUNDRA_DEBIAN_RUNTIME_PACKAGES})
 endif()
 
 include(CPack)

@@ -47,12 +47,12 @@ foreach(lib IN LISTS LIBRARIES)
     list(APPEND esperados ${LIBDIR}/lib${lib}.so ${LIBDIR}/lib${lib}.so.${VERSION})
   endif()
 endforeach()
-# The record tool, with its manual page: roff on Linux, text beside the
+# The record tool, with its manual page: roff (gzip-compressed) on Linux, text beside the
 # program on Windows.
 if(WINDOWS)
   list(APPEND esperados ${BINDIR}/zreg.exe ${BINDIR}/zreg.txt)
 else()
-  list(APPEND esperados ${BINDIR}/zreg share/man/man1/zreg.1)
+  list(APPEND esperados ${BINDIR}/zreg share/man/man1/zreg.1.gz)
 endif()
 foreach(f IN LISTS esperados)
   if(NOT EXISTS ${PREFIX}/${f})
@@ -71,7 +71,7 @@ set(permitidos
   "${LIBDIR}/cmake/zundra/zundra[A-Za-z-]+\\.cmake"
   "${LIBDIR}/pkgconfig/[a-z0-9]+\\.pc"
   "${BINDIR}/[a-z0-9]+\\.(dll|pdb)"
-  "${BINDIR}/zreg(\\.exe|\\.txt)?|share/man/man1/zreg\\.1"
+  "${BINDIR}/zreg(\\.exe|\\.txt)?|share/man/man1/zreg\\.1\\.gz"
   "${LIBDIR}/(lib[a-z0-9]+\\.(dll\\.a|so[.0-9]*)|[a-z0-9]+\\.(def|lib))"
   "lib/debug/\\.build-id/[0-9a-f][0-9a-f]/[0-9a-f]+\\.debug"
   "${DOCDIR}/(LICENSE|CHANGELOG\\.md|docs/([a-z0-9]+|README)\\.md)"

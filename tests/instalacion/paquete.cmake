@@ -7,12 +7,13 @@
 # CHANGELOG.md, the pages of docs/ and the examples), its libraries without
 # debug information; the second their symbol files.  On Linux the Debian
 # packages hold the same tree under /usr: one runtime package per library,
-# named after its soname, libzundra-dev and libzundra1-dbg, each with its
+# named after its soname, libzundra-dev, libzundra1-dbg, zundra-zreg (the
+# record tool) and python3-zundra (the Python package), each with its
 # control fields, copyright and changelog; they are read with dpkg-deb,
 # unpacked into WORK (never installed) and, with LINTIAN given, checked by
 # lintian, which must report no error and no warning.
 #   CPACK CONFIG WORK VERSION LIBRARIES WINDOWS BINDIR LIBDIR INCLUDEDIR
-#   DOCDIR SOURCE_TREE OBJDUMP SYSTEM; Linux: DPKG_DEB READELF [LINTIAN];
+#   DOCDIR SOURCE_TREE OBJDUMP SYSTEM; Linux: DPKG_DEB READELF PYTHON [LINTIAN];
 #   Windows: TOOLCHAIN_NAME (the toolchain file installed with the package),
 #   READOBJ
 cmake_minimum_required(VERSION 3.25)
@@ -63,9 +64,11 @@ if(WINDOWS)
   set(ext zip)
   list(APPEND muestras ${LIBDIR}/libzundra.dll.a ${LIBDIR}/zundra.lib ${LIBDIR}/zundra.def
        ${LIBDIR}/cmake/zundra/${TOOLCHAIN_NAME} ${LIBDIR}/cmake/zundra/mingw-comun.cmake)
+  set(herramienta ${BINDIR}/zreg.exe ${BINDIR}/zreg.txt)
 else()
   set(ext tar.gz)
   list(APPEND muestras ${LIBDIR}/libzundra.so)
+  set(herramienta ${BINDIR}/zreg share/man/man1/zreg.1.gz)
 endif()
 set(raiz zundra-${VERSION}-${SYSTEM})
 file(GLOB archivos RELATIVE ${WORK} ${WORK}/*.${ext})
@@ -93,6 +96,11 @@ function(lista_archivo a)
 endfunction()
 lista_archivo(${raiz}.${ext})
 comprueba_lista(${raiz}.${ext} "" "${lista}")
+# The record tool is in the archive too (on Debian, a package of its own).
+set(muestras_generales ${muestras})
+set(muestras ${herramienta})
+comprueba_lista(${raiz}.${ext} "" "${lista}")
+set(muestras ${muestras_generales})
 set(principal ${lista})
 lista_archivo(${raiz}-simbolos.${ext})
 set(de_simbolos ${lista})
@@ -104,6 +112,11 @@ foreach(a IN ITEMS ${raiz}.${ext} ${raiz}-simbolos.${ext})
 endforeach()
 set(PREFIX ${WORK}/archivo/${raiz})
 comprueba_simbolos("the archives")
+if(NOT WINDOWS)
+  # The archive's tool finds the libraries of its own tree, wherever it is
+  # unpacked (its RUNPATH leads from bin to the library folder).
+  ejecuta("zreg --version from the archive" ${PREFIX}/${BINDIR}/zreg --version)
+endif()
 list(SORT simbolos)
 list(SORT de_simbolos)
 if(NOT de_simbolos STREQUAL simbolos)
@@ -171,7 +184,7 @@ foreach(lib IN LISTS LIBRARIES)
   endif()
   lee_deb(${deb})
   comprueba_campos(${deb} "Package: ${paquete}\n" "Section: libs\n" "Depends: [^\n]*libc6 "
-                   ${comunes})
+                   "Description: zundra library ${lib}: " ${comunes})
   # ldconfig through the trigger; no maintainer script.
   if(NOT campos MATCHES " triggers *\n" OR NOT campos MATCHES " shlibs *\n" OR
      campos MATCHES " (postinst|postrm|preinst|prerm)[ \n]")
@@ -196,7 +209,8 @@ endforeach()
 set(deb libzundra-dev_${version_deb}_amd64.deb)
 list(APPEND esperados ${deb})
 lee_deb(${deb})
-comprueba_campos(${deb} "Package: libzundra-dev\n" "Section: libdevel\n" ${comunes}
+comprueba_campos(${deb} "Package: libzundra-dev\n" "Section: libdevel\n"
+                 "Description: zundra and its sibling libraries: development files\n" ${comunes}
                  ${depende_de_todas})
 set(muestras ${muestras_desarrollo})
 comprueba_lista(${deb} "usr/" "${lista}")
@@ -205,11 +219,51 @@ comprueba_documentos_debian(${deb} libzundra-dev)
 set(deb libzundra${mayor}-dbg_${version_deb}_amd64.deb)
 list(APPEND esperados ${deb})
 lee_deb(${deb})
-comprueba_campos(${deb} "Package: libzundra${mayor}-dbg\n" "Section: debug\n" ${comunes}
+comprueba_campos(${deb} "Package: libzundra${mayor}-dbg\n" "Section: debug\n"
+                 "Description: zundra and its sibling libraries: debug symbols\n" ${comunes}
                  ${depende_de_todas})
 set(muestras ${simbolos})
 comprueba_lista(${deb} "usr/" "${lista}")
 comprueba_documentos_debian(${deb} libzundra${mayor}-dbg)
+
+# The record tool: the program and its compressed manual page, depending on
+# the packages of the libraries it links and on the C runtime; the program
+# carries no RUNPATH (the libraries are in the linker's search path).
+set(deb zundra-zreg_${version_deb}_amd64.deb)
+list(APPEND esperados ${deb})
+lee_deb(${deb})
+comprueba_campos(${deb} "Package: zundra-zreg\n" "Section: utils\n" "Architecture: amd64\n"
+                 "Depends: [^\n]*libc6 " "Depends: [^\n]*libzundra${mayor} \\(= ${version_deb}\\)"
+                 "Depends: [^\n]*libfundix${mayor} \\(= ${version_deb}\\)"
+                 "Description: zreg, a tool for zundra's record files\n" ${comunes})
+set(muestras bin/zreg share/man/man1/zreg.1.gz)
+comprueba_lista(${deb} "usr/" "${lista}")
+comprueba_documentos_debian(${deb} zundra-zreg)
+foreach(f IN LISTS lista)
+  if(NOT f MATCHES "^usr/(bin/zreg|share/man/man1/zreg\\.1\\.gz|share/doc/zundra-zreg/.*|share/lintian/overrides/zundra-zreg)$")
+    message(FATAL_ERROR "${deb} holds ${f}")
+  endif()
+endforeach()
+
+# The Python package: the module's sources in Debian's dist-packages (no
+# byte-compiled file) and the guide's generator in Python.
+set(deb python3-zundra_${version_deb}_all.deb)
+list(APPEND esperados ${deb})
+lee_deb(${deb})
+comprueba_campos(${deb} "Package: python3-zundra\n" "Section: python\n" "Architecture: all\n"
+                 "Depends: [^\n]*python3[,\n]"
+                 "Description: zundra for source-code generators written in Python 3\n"
+                 ${comunes} ${depende_de_todas})
+set(python_dir lib/python3/dist-packages/zundra)
+set(muestras ${python_dir}/__init__.py ${python_dir}/_carga.py ${python_dir}/_instalacion.py
+    ${DOCDIR}/examples/guia/genesquinas.py)
+comprueba_lista(${deb} "usr/" "${lista}")
+comprueba_documentos_debian(${deb} python3-zundra)
+foreach(f IN LISTS lista)
+  if(NOT f MATCHES "^usr/(${python_dir}/[a-z_]+\\.py|${DOCDIR}/examples/guia/genesquinas\\.py|share/doc/python3-zundra/.*|share/lintian/overrides/python3-zundra)$")
+    message(FATAL_ERROR "${deb} holds ${f}")
+  endif()
+endforeach()
 
 file(GLOB debs RELATIVE ${WORK} ${WORK}/*.deb)
 list(SORT debs)
@@ -224,6 +278,43 @@ foreach(deb IN LISTS debs)
 endforeach()
 set(PREFIX ${WORK}/deb/usr)
 comprueba_simbolos("the Debian packages")
+# The tool runs there, finding the libraries in the multiarch folder (as
+# the linker's cache does once installed), with no RUNPATH of its own.
+ejecuta("readelf -d zreg" ${READELF} -d ${PREFIX}/bin/zreg)
+if(salida MATCHES "\\((RUNPATH|RPATH)\\)[^\n]*")
+  message(FATAL_ERROR "the Debian package's zreg has ${CMAKE_MATCH_0}")
+endif()
+ejecuta("zreg --version from the Debian packages" ${CMAKE_COMMAND} -E env
+        LD_LIBRARY_PATH=${PREFIX}/${LIBDIR} ${PREFIX}/bin/zreg --version)
+if(NOT salida MATCHES "^zreg ${VERSION}\n")
+  message(FATAL_ERROR "the Debian package's zreg --version gives: ${salida}")
+endif()
+# The Python module, from the unpacked dist-packages with no library folder
+# named, loads all thirteen libraries from the unpacked multiarch folder
+# (the path from its own folder that it recorded) and calls one.  The
+# script's lines are apart by newlines: a semicolon would split the list.
+ejecuta("python3 -c 'import zundra' from the Debian packages" ${CMAKE_COMMAND} -E env
+        --unset=ZUNDRA_LIB_DIR --unset=LD_LIBRARY_PATH PYTHONDONTWRITEBYTECODE=1
+        PYTHONPATH=${PREFIX}/lib/python3/dist-packages
+        ${PYTHON} -c "import zundra
+print(zundra.utilgen_proyecto_de_path('c:\\\\a\\\\planos\\\\x.c'))
+for b in zundra._c._bibliotecas.values(): print(b._name)")
+string(REPLACE "\n" ";" cargadas "${salida}")
+list(POP_FRONT cargadas proyecto)
+list(REMOVE_ITEM cargadas "")
+list(LENGTH cargadas n)
+list(LENGTH LIBRARIES n_libs)
+if(NOT proyecto STREQUAL "planos" OR NOT n EQUAL n_libs)
+  message(FATAL_ERROR "the Debian package's module gives:\n${salida}")
+endif()
+file(REAL_PATH ${PREFIX}/${LIBDIR} multiarch)
+foreach(c IN LISTS cargadas)
+  file(REAL_PATH ${c} c)
+  get_filename_component(carpeta ${c} DIRECTORY)
+  if(NOT carpeta STREQUAL multiarch)
+    message(FATAL_ERROR "the Debian package's module loaded ${c}, not from ${multiarch}")
+  endif()
+endforeach()
 
 if(LINTIAN)
   execute_process(COMMAND ${LINTIAN} --fail-on error,warning ${debs} WORKING_DIRECTORY ${WORK}

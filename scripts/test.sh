@@ -77,10 +77,11 @@ step "Linux tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j"$jobs"
 # The compile checks build plain programs against the instrumented
-# libraries, and the header tests use no library at all; both are proven
-# by the plain builds above.
+# libraries, the header tests use no library at all, and the package test
+# loads the libraries into a plain python3 (which the address sanitizer's
+# runtime must come before); all three are proven by the plain builds above.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --preset sanitize -j"$jobs" -E '^(compile|cabeceras)_'
+  ctest --preset sanitize -j"$jobs" -E '^(compile|cabeceras)_|^paquete$'
 
 step "Linux concurrency tests under ThreadSanitizer"
 cmake --preset tsan >/dev/null

@@ -72,7 +72,7 @@ function(zundra_add_library name)
   target_include_directories(${name} PUBLIC
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/siblings>
     $<INSTALL_INTERFACE:include/zundra>)
-  target_link_libraries(${name} PRIVATE ${A_DEPENDS} ${A_SYSTEM_LIBS})
+  target_link_libraries(${name} PRIVATE zundra_opciones ${A_DEPENDS} ${A_SYSTEM_LIBS})
   set_target_properties(${name} PROPERTIES
     VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
     PUBLIC_HEADER "${A_PUBLIC_HEADERS}")

@@ -22,8 +22,9 @@
 #   ZUNDRA_WINEPREFIX64       64-bit wine prefix (default build/wineprefix64-bench)
 #   ZUNDRA_BENCH_WERROR=OFF   builds without -Werror
 #   ZUNDRA_BENCH_NATIVE_DIR, ZUNDRA_BENCH_MINGW_DIR, ZUNDRA_BENCH_MINGW64_DIR
-#                             build folders (default build/release,
-#                             build/mingw-release and build/mingw64-release)
+#                             build folders (default build/bench,
+#                             build/bench-mingw and build/bench-win64: the
+#                             presets bench, bench-mingw and bench-win64)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --bench
@@ -37,9 +38,9 @@ windows_batch=${ZUNDRA_BENCH_WINDOWS_BATCH:-0.05}
 werror=${ZUNDRA_BENCH_WERROR:-ON}
 export ZUNDRA_WINEPREFIX=${ZUNDRA_WINEPREFIX:-$PWD/build/wineprefix-bench}
 export ZUNDRA_WINEPREFIX64=${ZUNDRA_WINEPREFIX64:-$PWD/build/wineprefix64-bench}
-native_dir=${ZUNDRA_BENCH_NATIVE_DIR:-build/release}
-mingw_dir=${ZUNDRA_BENCH_MINGW_DIR:-build/mingw-release}
-mingw64_dir=${ZUNDRA_BENCH_MINGW64_DIR:-build/mingw64-release}
+native_dir=${ZUNDRA_BENCH_NATIVE_DIR:-build/bench}
+mingw_dir=${ZUNDRA_BENCH_MINGW_DIR:-build/bench-mingw}
+mingw64_dir=${ZUNDRA_BENCH_MINGW64_DIR:-build/bench-win64}
 results=$(realpath -m "$native_dir/bench-results")
 windows_json=$results/windows/bench_windows.json
 windows64_json=$results/windows64/bench_windows.json
@@ -59,20 +60,18 @@ fi
 source scripts/pasos.sh
 
 step "Linux release build"
-quiet cmake --preset release -B "$native_dir" -DZUNDRA_WERROR="$werror" -DZUNDRA_BENCH=ON -DZUNDRA_EXAMPLES=OFF
+quiet cmake --preset bench -B "$native_dir" -DZUNDRA_WERROR="$werror"
 quiet cmake --build "$native_dir" -j"$jobs"
 
-# The Windows benchmark program of one build: its folder, toolchain
-# (cmake/mingw-<arch>.cmake) and the architecture named in the step.
+# The Windows benchmark program of one build: its folder, preset and the
+# architecture named in the step.
 windows_build() {
   step "Windows (mingw-w64, $3) release build"
-  quiet cmake -S . -B "$1" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-$2.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DZUNDRA_WERROR="$werror" -DZUNDRA_TESTS=OFF -DZUNDRA_EXAMPLES=OFF \
-    -DZUNDRA_BENCH=ON
+  quiet cmake --preset "$2" -B "$1" -DZUNDRA_WERROR="$werror"
   quiet cmake --build "$1" -j"$jobs" --target bench_windows
 }
-if [[ "$windows" != 0 ]]; then windows_build "$mingw_dir" i686 i686; fi
-if [[ "$windows64" != 0 ]]; then windows_build "$mingw64_dir" x86_64 x86-64; fi
+if [[ "$windows" != 0 ]]; then windows_build "$mingw_dir" bench-mingw i686; fi
+if [[ "$windows64" != 0 ]]; then windows_build "$mingw64_dir" bench-win64 x86-64; fi
 
 rm -rf "$results"
 mkdir -p "$results/windows" "$results/windows64"

@@ -69,7 +69,9 @@ step "Windows (mingw-w64, i686) tests under wine, 64-bit prefix (WoW64)"
 ZUNDRA_WINEARCH=win64 ZUNDRA_WINEPREFIX=$wow64_prefix "${wine_ctest[@]}" --preset mingw -j"$jobs"
 
 step "Windows (mingw-w64, x86-64) build and tests under 64-bit wine, records across the builds"
-cmake --preset win64 >/dev/null
+# The records test runs the cruce programs of the two builds above.
+cmake --preset win64 -DZUNDRA_CRUCE_NATIVO="$PWD/build/native/bin/cruce" \
+  -DZUNDRA_CRUCE_WIN32="$PWD/build/mingw/bin/cruce.exe" >/dev/null
 cmake --build --preset win64 -j"$jobs"
 ZUNDRA_CRUCE_OBLIGATORIO=1 "${wine_ctest[@]}" --preset win64 -j"$jobs"
 
@@ -91,10 +93,8 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 
 if compgen -G "fuzz/*.cpp" >/dev/null; then
   step "Fuzz targets, ${fuzz_seconds} s each"
-  cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DZUNDRA_FUZZ=ON -DZUNDRA_TESTS=OFF -DZUNDRA_EXAMPLES=OFF -DZUNDRA_WERROR=ON >/dev/null
-  cmake --build build/fuzz -j"$jobs"
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j"$jobs"
   scripts/fuzz.sh build/fuzz "$fuzz_seconds"
 fi
 step "All tests passed"

@@ -266,6 +266,17 @@ if(WINDOWS AND WINE)
 endif()
 
 # ---- a CMake project: find_package(zundra) ------------------------------------
+# The imported targets carry include folders and libraries only: the
+# tree's own warnings, definitions, sanitizers and link options stay in
+# its build (the interface target zundra_opciones), never in a consumer's.
+file(GLOB objetivos ${PREFIX}/${LIBDIR}/cmake/zundra/zundraTargets*.cmake)
+foreach(f IN LISTS objetivos)
+  file(STRINGS ${f} propias REGEX "INTERFACE_(COMPILE_OPTIONS|COMPILE_DEFINITIONS|LINK_OPTIONS)|zundra_opciones")
+  if(propias)
+    message(FATAL_ERROR "${f} hands the build's own options to consumers:\n${propias}")
+  endif()
+endforeach()
+
 # Windows: the installed toolchain file, whose find root holds the prefix
 # it is installed in, and no prefix path.  Linux: the prefix path.
 if(WINDOWS)

@@ -249,6 +249,9 @@ if(WINDOWS AND WINE)
   file(COPY ${choque} ${dlls} DESTINATION ${WORK}/depurador/sin)
   # With the PDBs a frame is error_interno with its source line; without
   # them qbassert's frames are bare offsets and no source line is named.
+  # The crash is told by wine's backtrace, not by the status: under load
+  # wine was seen to end a crashed program, after its debugger's trace,
+  # with status 0.
   foreach(carpeta IN ITEMS con sin)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${prefijo_wine} WINEDEBUG=-all
                             ${WINE} choque.exe
@@ -256,7 +259,7 @@ if(WINDOWS AND WINE)
                     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     set(traza "${out}${err}")
     set(con_fuente "\n[ =>]*[0-9]+ 0x[0-9a-f]+ error_interno\\+0x[0-9a-f]+\\([^\n]*\\) \\[[^\n]*qbassert\\.cpp:[0-9]+\\] in qbassert ")
-    if(rc EQUAL 0 OR NOT traza MATCHES "\nBacktrace:\n" OR
+    if(NOT traza MATCHES "\nBacktrace:\n" OR
        (carpeta STREQUAL "con" AND NOT traza MATCHES "${con_fuente}") OR
        (carpeta STREQUAL "sin" AND (traza MATCHES "qbassert\\.cpp" OR
                                     NOT traza MATCHES "\n[ =>]*[0-9]+ 0x[0-9a-f]+ in qbassert \\(\\+0x")))

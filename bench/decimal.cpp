@@ -1,4 +1,4 @@
-// Benchmark of fundix's double formatter (platform/fundix/decimal.cpp,
+// Benchmark of fundix's double formatter (siblings/fundix/decimal.cpp,
 // compiled into this program: it is internal to fundix) beside
 // std::to_chars(first, last, double), which it must equal: the 1,000
 // doubles of the record benchmarks' sequence (std::sin(i * 0.001) * 1000.0,

@@ -1,4 +1,4 @@
-// Fuzz target: fundix's double formatter (platform/fundix/decimal.cpp,
+// Fuzz target: fundix's double formatter (siblings/fundix/decimal.cpp,
 // compiled into this target: it is internal to fundix).
 //
 // Input: 8 bytes, the double's bits in little-endian order (a shorter

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes platform/fundix/decimal_tabla.h, the powers of ten of the double
-formatter (platform/fundix/decimal.cpp), and proves the bound its rounding
+"""Writes siblings/fundix/decimal_tabla.h, the powers of ten of the double
+formatter (siblings/fundix/decimal.cpp), and proves the bound its rounding
 relies on.
 
     genera_decimal.py [OUTPUT]      (default: the path above, from the checkout)
@@ -169,7 +169,7 @@ def write(path):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        here, "..", "platform", "fundix", "decimal_tabla.h")
+        here, "..", "siblings", "fundix", "decimal_tabla.h")
     prove()
     write(out)
 

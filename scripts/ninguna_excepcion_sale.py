@@ -308,7 +308,7 @@ def cadena(clave, motivo):
 
 def exportadas():
     nombres = []
-    for def_ in [RAIZ / "frame" / "zundra.def"] + sorted((RAIZ / "platform").glob("*/*.def")):
+    for def_ in [RAIZ / "frame" / "zundra.def"] + sorted((RAIZ / "siblings").glob("*/*.def")):
         for linea in def_.read_text().split("\n"):
             m = re.match(r"^[ \t]+([A-Za-z_]\w*)", linea)
             if m:

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # sistema_fuera_de_funciones.py - checks that no C or C++ file under the
-# given folders (platform/ by default) chooses the system inside a function
+# given folders (siblings/ by default) chooses the system inside a function
 # body: an #if, #ifdef, #ifndef or #elif that names _WIN32, _WIN64, a
 # MinGW or an MSVC macro must stand outside every function, so that each
 # system gets whole definitions of its own.  Prints each one found as
@@ -72,7 +72,7 @@ def revisa(ruta):
 
 def main(argv):
     raiz = Path(__file__).resolve().parent.parent
-    carpetas = [Path(a) for a in argv[1:]] or [raiz / "platform"]
+    carpetas = [Path(a) for a in argv[1:]] or [raiz / "siblings"]
     hallados = 0
     for carpeta in carpetas:
         for ruta in sorted(carpeta.rglob("*")):

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks that platform/ chooses the system outside function bodies and
+# Checks that siblings/ chooses the system outside function bodies and
 # that no exception can leave an export, then builds zundra and runs
 # every test: natively (with the install and package checks: the Debian
 # packages judged by lintian, any error or warning failing the run; the
@@ -33,7 +33,7 @@ wine_ctest=(ctest --repeat after-timeout:2)
 
 step() { printf '\n=== %s\n' "$*"; }
 
-step "No choice of system inside a function body under platform/"
+step "No choice of system inside a function body under siblings/"
 scripts/sistema_fuera_de_funciones.py
 
 step "No exception can leave an export (the libraries' LLVM IR: Linux, 32-bit and 64-bit Windows)"

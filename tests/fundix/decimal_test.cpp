@@ -1,4 +1,4 @@
-// decimal_test.cpp - fundix's double formatter (platform/fundix/decimal.cpp,
+// decimal_test.cpp - fundix's double formatter (siblings/fundix/decimal.cpp,
 // compiled into this program): its table of powers of ten and its exponent
 // arithmetic against exact big-integer arithmetic, then its text against
 // std::to_chars (the reference it must equal character for character) on

@@ -104,7 +104,7 @@ endforeach()
 # names its files by design.
 file(GLOB_RECURSE textos ${PREFIX}/${INCLUDEDIR}/zundra/*.h ${PREFIX}/${DOCDIR}/docs/*.md
      ${PREFIX}/${DOCDIR}/examples/*)
-set(fuente "((siblings|platform|frame|codewriting|genrules|records|tools)/[A-Za-z0-9_/]+|include/[A-Za-z0-9_]+)\\.(h|c|cpp|def)")
+set(fuente "((siblings|frame|codewriting|genrules|records|tools)/[A-Za-z0-9_/]+|include/[A-Za-z0-9_]+)\\.(h|c|cpp|def)")
 set(arbol "(^|[^A-Za-z0-9_./-])((scripts|cmake)/[A-Za-z0-9_.-]+|README\\.md|CMakeLists\\.txt)")
 foreach(texto IN LISTS textos)
   file(READ ${texto} contenido)

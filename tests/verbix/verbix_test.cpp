@@ -12,7 +12,7 @@
 
 #include "frontera.h"
 #include "graba.h"
-#include "interno.h"
+#include "verbix_interno.h"
 #include "quibtxt.h"
 #include "soporte.h"
 

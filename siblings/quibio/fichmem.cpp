@@ -7,7 +7,7 @@
 #include <new>
 
 #include "crc32.h"
-#include "interno.h"
+#include "quibio_interno.h"
 #include "quibio.h"
 
 // A memory file: the bytes, how many are used and how many are reserved.

@@ -7,7 +7,7 @@
 
 #include "codec.h"
 #include "guarda.h"
-#include "interno.h"
+#include "quibio_interno.h"
 #include "quibio.h"
 
 namespace quibio {

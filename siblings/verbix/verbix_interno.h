@@ -1,4 +1,4 @@
-// interno.h - what the verbix units share: the location of reports, the
+// verbix_interno.h - what the verbix units share: the location of reports, the
 // precondition check and the escaping of string literals.
 #ifndef VERBIX_INTERNO_H
 #define VERBIX_INTERNO_H

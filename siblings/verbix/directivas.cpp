@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "guarda.h"
-#include "interno.h"
+#include "verbix_interno.h"
 #include "verbix.h"
 
 namespace {

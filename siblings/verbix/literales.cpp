@@ -2,7 +2,7 @@
 // and the lower-case compound name.
 #include <cstring>
 
-#include "interno.h"
+#include "verbix_interno.h"
 #include "quibstr.h"
 #include "verbix.h"
 #include "wideox.h"

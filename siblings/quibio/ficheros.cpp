@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "guarda.h"
-#include "interno.h"
+#include "quibio_interno.h"
 #include "nombre_ruta.h"
 #include "quibio.h"
 #include "sistema.h"

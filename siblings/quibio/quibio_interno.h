@@ -1,4 +1,4 @@
-// interno.h - what the files of quibio share: the location of its own
+// quibio_interno.h - what the files of quibio share: the location of its own
 // reports, the check macro, the narrow form of names for reports and the
 // fault injection counters.
 #ifndef QUIBIO_INTERNO_H

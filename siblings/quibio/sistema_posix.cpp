@@ -22,7 +22,7 @@
 #include <utility>
 
 #include "codec.h"
-#include "interno.h"
+#include "quibio_interno.h"
 #include "sistema.h"
 
 namespace quibio::sistema {

@@ -142,12 +142,12 @@ inline bool iguales(const uint8_t *a, const char *b, size_t n) {
 template <typename U>
 void bin_lee_cadena(quibsave *c, const char *nombre, size_t nlen, U **valor);
 
-// The members of the codec: integers and doubles are their bytes.
+// The members of the codec that a field function inlines (campos.cpp):
+// integers and doubles are their bytes.
 
 template <>
 template <typename T>
-[[gnu::always_inline]] inline void Binario::entero(quibsave *c, Tipo t, const char *nombre,
-                                                   size_t nlen, T *valor) {
+inline void Binario::entero(quibsave *c, Tipo t, const char *nombre, size_t nlen, T *valor) {
   if (!c->lectura) {
     if (uint8_t *d = bin_abre(c, t, nombre, nlen, sizeof(T))) std::memcpy(d, valor, sizeof(T));
   } else if (const uint8_t *p = bin_campo(c, t, nombre, nlen, sizeof(T))) {
@@ -156,16 +156,14 @@ template <typename T>
 }
 
 template <>
-[[gnu::always_inline]] inline void Binario::real(quibsave *c, const char *nombre, size_t nlen,
-                                                 double *valor) {
+inline void Binario::real(quibsave *c, const char *nombre, size_t nlen, double *valor) {
   entero(c, Tipo::real, nombre, nlen, reinterpret_cast<uint64_t *>(valor));
 }
 
 // A string: its count of units (kNulo for NULL), then its units.
 template <>
 template <typename U>
-[[gnu::always_inline]] inline void Binario::cadena(quibsave *c, const char *nombre, size_t nlen,
-                                                   U **valor) {
+inline void Binario::cadena(quibsave *c, const char *nombre, size_t nlen, U **valor) {
   if (c->lectura) {
     bin_lee_cadena(c, nombre, nlen, valor);
     return;

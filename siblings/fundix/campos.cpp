@@ -123,10 +123,11 @@ void con_codec(const quibsave *c, F &&f) {
 
 // A field of one value (a number, a string): the prologue, the value
 // zeroed in a reading context, then mueve(codec, nlen) with the codec of
-// the context's encoding.
+// the context's encoding.  These are the most frequent fields: flatten
+// inlines into it what the codecs define inline (binario.h), which GCC
+// would not do for an always_inline on a member's specialization.
 template <typename T, typename F>
-[[gnu::always_inline]] inline void un_valor(quibsave *c, const char *nombre, T *valor, int linea,
-                                            F &&mueve) {
+[[gnu::flatten]] void un_valor(quibsave *c, const char *nombre, T *valor, int linea, F &&mueve) {
   size_t nlen = 0;
   if (!prologo(c, nombre, valor, &nlen, linea)) {
     if (lee_en(c, valor)) *valor = T{};

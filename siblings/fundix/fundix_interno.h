@@ -235,13 +235,6 @@ inline const Nivel *nivel_abierto(const quibsave *c) {
   return c->profundidad != 0 && c->niveles.size() == c->profundidad ? &c->niveles.back() : nullptr;
 }
 
-// What a reading context left unused: the bytes from the first one the
-// callback did not consume to the end of the input (binary: unread fields
-// and bytes after the record; text: from the first line that is neither
-// blank nor a comment), and where they start ("el byte 40", "la linea
-// 7"; destino: 40 bytes).  0 when all was consumed.
-size_t sin_leer(const quibsave *c, char *donde);
-
 // Writes a name taken from input for a message: printable ASCII as it
 // stands, other bytes as \xHH, cut at 64 bytes.  destino: 300 bytes.
 void describe(char *destino, const uint8_t *texto, size_t longitud);
@@ -334,6 +327,21 @@ FUNDIX_LEE_BLOQUES size_t longitud_nombre(const char *nombre) {
 #endif
   return 0;
 }
+
+// Reading (carga.cpp): the input of a reading context over a file, read
+// from its file (a binary record whose reading failed drops the rest of
+// the file, so that its closing does not report it again); over a memory
+// file, fm's bytes (a failed memory file puts the context in error).
+void carga_fichero(quibsave *c);
+void carga_fichmem(quibsave *c, const fichmem *fm);
+
+// Reads and drops what is left of a file whose record was bad (carga.cpp).
+void descarta_resto(lc_fichero *f);
+
+// Binary writing (carga.cpp): fills in the header of a whole record.
+// *entero receives the CRC-32 of the whole record (header and fields), the
+// memory file's; false when there is no header.
+bool bin_termina(quibsave *c, uint32_t *entero);
 
 // Text reading: the context's input is datos[0..n) (a UTF-8 BOM skipped).
 void texto_prepara(quibsave *c, const uint8_t *datos, size_t n);

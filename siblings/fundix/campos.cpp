@@ -6,6 +6,7 @@
 #include <cinttypes>
 
 #include "binario.h"
+#include "nombre_campo.h"
 
 namespace fundix {
 

@@ -10,6 +10,7 @@
 
 #include "fundix_campos.h"
 #include "fundix_texto.h"
+#include "nombre_campo.h"
 
 namespace fundix {
 

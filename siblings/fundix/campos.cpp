@@ -124,11 +124,9 @@ void con_codec(const quibsave *c, F &&f) {
 
 // A field of one value (a number, a string): the prologue, the value
 // zeroed in a reading context, then mueve(codec, nlen) with the codec of
-// the context's encoding.  These are the most frequent fields: flatten
-// inlines into it what the codecs define inline (binario.h), which GCC
-// would not do for an always_inline on a member's specialization.
+// the context's encoding.
 template <typename T, typename F>
-[[gnu::flatten]] void un_valor(quibsave *c, const char *nombre, T *valor, int linea, F &&mueve) {
+inline void un_valor(quibsave *c, const char *nombre, T *valor, int linea, F &&mueve) {
   size_t nlen = 0;
   if (!prologo(c, nombre, valor, &nlen, linea)) {
     if (lee_en(c, valor)) *valor = T{};
@@ -161,14 +159,22 @@ void contado(quibsave *c, const char *nombre, P **datos, uint32_t *num, const ch
   con_codec(c, [&](auto codec) { mueve(codec, nlen); });
 }
 
+// The most frequent fields: numbers, doubles and strings.  flatten
+// inlines into each what the codecs define inline (binario.h), which GCC
+// would not do for an always_inline on a member's specialization.
 template <typename T>
-void numero(quibsave *c, Tipo t, const char *nombre, T *valor) {
+[[gnu::flatten]] void numero(quibsave *c, Tipo t, const char *nombre, T *valor) {
   un_valor(c, nombre, valor, __LINE__,
            [&](auto codec, size_t nlen) { codec.entero(c, t, nombre, nlen, valor); });
 }
 
+[[gnu::flatten]] void real(quibsave *c, const char *nombre, double *valor) {
+  un_valor(c, nombre, valor, __LINE__,
+           [&](auto codec, size_t nlen) { codec.real(c, nombre, nlen, valor); });
+}
+
 template <typename U>
-void cadena(quibsave *c, const char *nombre, U **valor) {
+[[gnu::flatten]] void cadena(quibsave *c, const char *nombre, U **valor) {
   un_valor(c, nombre, valor, __LINE__,
            [&](auto codec, size_t nlen) { codec.cadena(c, nombre, nlen, valor); });
 }
@@ -216,8 +222,7 @@ void quibsave_logico(quibsave *c, const char *nombre, qb_logico *valor) {
 }
 
 void quibsave_double(quibsave *c, const char *nombre, double *valor) {
-  un_valor(c, nombre, valor, __LINE__,
-           [&](auto codec, size_t nlen) { codec.real(c, nombre, nlen, valor); });
+  real(c, nombre, valor);
 }
 
 void quibsave_cadena(quibsave *c, const char *nombre, char **valor) {

@@ -1,10 +1,12 @@
 // binario.cpp - the binary field codec: each field as its type tag, name
 // and little-endian value (counted values with a 32-bit count), checked
-// against the kind, name and bytes left as it is read.
+// against the kind, name and bytes left as it is read.  What a number or a
+// short string needs is inline, in binario.h; this file holds the reports,
+// reading counted values, and the other kinds.
+#include "binario.h"
+
 #include <cinttypes>
 #include <cstdio>
-
-#include "fundix_campos.h"
 
 namespace fundix {
 
@@ -58,31 +60,15 @@ void bin_campo_falla(quibsave *c, Tipo t, const char *nombre, size_t nlen) {
         tipo(t));
 }
 
-namespace {
-
-// A counted field of count units of `unidad` bytes being written: its
-// count, then the units' bytes.
-void bin_contado_escribe(quibsave *c, Tipo t, const char *nombre, size_t nlen, size_t unidad,
-                         uint32_t cuenta, const void *datos, uint32_t num) {
-  if (size_t{num} > (SIZE_MAX - 4) / unidad) {
-    falla(c, __LINE__, "fundix: sin memoria para el registro (o mayor de 4 GiB)");
-    return;
-  }
-  size_t n = size_t{num} * unidad;
-  uint8_t *d = bin_abre(c, t, nombre, nlen, 4 + n);
-  if (d == nullptr) return;
-  pon_le<uint32_t>(d, cuenta);
-  if (n < kGrueso) {
-    if (n != 0) std::memcpy(d + 4, datos, n);
-    return;
-  }
-  // What precedes the value is folded, then the value as it is copied.
+void bin_copia_plegando(quibsave *c, uint8_t *d, const void *datos, size_t n) {
   Buffer &b = c->salida;
-  size_t valor = static_cast<size_t>(d + 4 - b.datos);
+  size_t valor = static_cast<size_t>(d - b.datos);
   c->crc = zundra_crc32::calcula(c->crc, b.datos + c->plegado, valor - c->plegado);
-  c->crc = zundra_crc32::copia(c->crc, d + 4, datos, n);
+  c->crc = zundra_crc32::copia(c->crc, d, datos, n);
   c->plegado = valor + n;
 }
+
+namespace {
 
 // A counted field: its 32-bit count, then checks that count units of
 // `unidad` bytes remain; the data's address, or nullptr.  A NULL string's
@@ -145,42 +131,9 @@ void *copia(quibsave *c, const char *nombre, const uint8_t *p, size_t n, uint32_
 
 }  // namespace
 
-template <>
-template <typename T>
-void Binario::entero(quibsave *c, Tipo t, const char *nombre, size_t nlen, T *valor) {
-  if (!c->lectura) {
-    if (uint8_t *d = bin_abre(c, t, nombre, nlen, sizeof(T))) std::memcpy(d, valor, sizeof(T));
-  } else if (const uint8_t *p = bin_campo(c, t, nombre, nlen, sizeof(T))) {
-    std::memcpy(valor, p, sizeof(T));
-  }
-}
-
-template <>
-void Binario::real(quibsave *c, const char *nombre, size_t nlen, double *valor) {
-  entero(c, Tipo::real, nombre, nlen, reinterpret_cast<uint64_t *>(valor));
-}
-
-template <>
 template <typename U>
-void Binario::cadena(quibsave *c, const char *nombre, size_t nlen, U **valor) {
+void bin_lee_cadena(quibsave *c, const char *nombre, size_t nlen, U **valor) {
   constexpr Tipo t = sizeof(U) == 1 ? Tipo::cadena : Tipo::cadena_u;
-  if (!c->lectura) {
-    const U *s = *valor;
-    size_t n = 0;
-    if constexpr (sizeof(U) == 1) {
-      if (s != nullptr) n = std::strlen(s);
-    } else if (s != nullptr) {
-      while (s[n] != 0) ++n;
-    }
-    if (n >= kNulo / sizeof(U)) {
-      falla(c, __LINE__, "fundix: campo '%s': cadena demasiado larga", nombre);
-      return;
-    }
-    bin_contado_escribe(c, t, nombre, nlen, sizeof(U),
-                        s != nullptr ? static_cast<uint32_t>(n) : kNulo, s,
-                        static_cast<uint32_t>(n));
-    return;
-  }
   uint32_t n = 0;
   const uint8_t *p = bin_contado(c, t, nombre, nlen, sizeof(U), &n);
   if (p == nullptr || n == kNulo) return;
@@ -315,6 +268,9 @@ void Binario::fin_secuencia(quibsave *c, const Nivel *nivel) {
   }
 }
 
-FUNDIX_INSTANCIAS_CODEC(Codificacion::binaria);
+template void bin_lee_cadena(quibsave *, const char *, size_t, char **);
+template void bin_lee_cadena(quibsave *, const char *, size_t, qb_wchar **);
+template void Binario::array(quibsave *, Tipo, const char *, size_t, double **, uint32_t *);
+template void Binario::array(quibsave *, Tipo, const char *, size_t, int32_t **, uint32_t *);
 
 }  // namespace fundix

@@ -1,10 +1,12 @@
 // campos.cpp - the field functions: the prologue that every field call
 // shares (arguments, name, context state), then the field moved by the
-// codec of the context's encoding (binario.cpp, editable.cpp).  A context
-// in error reads zeros and NULLs.
+// codec of the context's encoding (binario.h and binario.cpp,
+// editable.cpp), every kind the same way.  A context in error reads zeros
+// and NULLs.
 #include <cinttypes>
 
-#include "fundix_campos.h"
+#include "binario.h"
+#include "nombre_campo.h"
 
 namespace fundix {
 
@@ -120,69 +122,67 @@ void con_codec(const quibsave *c, F &&f) {
   }
 }
 
-template <typename T>
-void numero(quibsave *c, Tipo t, const char *nombre, T *valor) {
+// A field of one value (a number, a string): the prologue, the value
+// zeroed in a reading context, then mueve(codec, nlen) with the codec of
+// the context's encoding.
+template <typename T, typename F>
+inline void un_valor(quibsave *c, const char *nombre, T *valor, int linea, F &&mueve) {
   size_t nlen = 0;
-  if (!prologo(c, nombre, valor, &nlen, __LINE__)) {
-    if (lee_en(c, valor)) *valor = 0;
+  if (!prologo(c, nombre, valor, &nlen, linea)) {
+    if (lee_en(c, valor)) *valor = T{};
     return;
   }
-  if (c->codificacion == Codificacion::binaria) {
-    // The most frequent field, moved here with no codec call.
-    if (!c->lectura) {
-      if (uint8_t *d = bin_abre(c, t, nombre, nlen, sizeof(T))) std::memcpy(d, valor, sizeof(T));
-    } else {
-      *valor = 0;
-      if (const uint8_t *p = bin_campo(c, t, nombre, nlen, sizeof(T)))
-        std::memcpy(valor, p, sizeof(T));
-    }
-    return;
-  }
-  if (c->lectura) *valor = 0;
-  con_codec(c, [&](auto codec) { codec.entero(c, t, nombre, nlen, valor); });
+  if (c->lectura) *valor = T{};
+  con_codec(c, [&](auto codec) { mueve(codec, nlen); });
 }
 
-template <typename U>
-void cadena(quibsave *c, const char *nombre, U **valor) {
+// A counted field (a block, an array: *datos and its count *num): the
+// prologue, the data checked in a writing context and zeroed in a reading
+// one, then mueve(codec, nlen) likewise.
+template <typename P, typename F>
+void contado(quibsave *c, const char *nombre, P **datos, uint32_t *num, const char *que, int linea,
+             F &&mueve) {
   size_t nlen = 0;
-  if (!prologo(c, nombre, valor, &nlen, __LINE__)) {
-    if (lee_en(c, valor)) *valor = nullptr;
-    return;
-  }
-  if constexpr (sizeof(U) == 1) {
-    // A short narrow string, written here with no codec call.
-    if (!c->lectura && c->codificacion == Codificacion::binaria && *valor != nullptr) {
-      size_t n = std::strlen(*valor);
-      if (n < kGrueso) {
-        if (uint8_t *d = bin_abre(c, Tipo::cadena, nombre, nlen, 4 + n)) {
-          pon_le<uint32_t>(d, static_cast<uint32_t>(n));
-          std::memcpy(d + 4, *valor, n);
-        }
-        return;
-      }
-    }
-  }
-  if (c->lectura) *valor = nullptr;
-  con_codec(c, [&](auto codec) { codec.cadena(c, nombre, nlen, valor); });
-}
-
-template <typename T>
-void array(quibsave *c, Tipo t, const char *nombre, T **valores, uint32_t *num) {
-  size_t nlen = 0;
-  if (!prologo_contado(c, nombre, valores, num, "(num) != NULL", &nlen, __LINE__)) {
-    if (lee_en(c, valores)) {
-      *valores = nullptr;
+  if (!prologo_contado(c, nombre, datos, num, que, &nlen, linea)) {
+    if (lee_en(c, datos)) {
+      *datos = nullptr;
       if (num != nullptr) *num = 0;
     }
     return;
   }
   if (!c->lectura) {
-    if (!datos_validos(c, *valores, *num, __LINE__)) return;
+    if (!datos_validos(c, *datos, *num, linea)) return;
   } else {
-    *valores = nullptr;
+    *datos = nullptr;
     *num = 0;
   }
-  con_codec(c, [&](auto codec) { codec.array(c, t, nombre, nlen, valores, num); });
+  con_codec(c, [&](auto codec) { mueve(codec, nlen); });
+}
+
+// The most frequent fields: numbers, doubles and strings.  flatten
+// inlines into each what the codecs define inline (binario.h), which GCC
+// would not do for an always_inline on a member's specialization.
+template <typename T>
+[[gnu::flatten]] void numero(quibsave *c, Tipo t, const char *nombre, T *valor) {
+  un_valor(c, nombre, valor, __LINE__,
+           [&](auto codec, size_t nlen) { codec.entero(c, t, nombre, nlen, valor); });
+}
+
+[[gnu::flatten]] void real(quibsave *c, const char *nombre, double *valor) {
+  un_valor(c, nombre, valor, __LINE__,
+           [&](auto codec, size_t nlen) { codec.real(c, nombre, nlen, valor); });
+}
+
+template <typename U>
+[[gnu::flatten]] void cadena(quibsave *c, const char *nombre, U **valor) {
+  un_valor(c, nombre, valor, __LINE__,
+           [&](auto codec, size_t nlen) { codec.cadena(c, nombre, nlen, valor); });
+}
+
+template <typename T>
+void array(quibsave *c, Tipo t, const char *nombre, T **valores, uint32_t *num) {
+  contado(c, nombre, valores, num, "(num) != NULL", __LINE__,
+          [&](auto codec, size_t nlen) { codec.array(c, t, nombre, nlen, valores, num); });
 }
 
 }  // namespace
@@ -222,24 +222,7 @@ void quibsave_logico(quibsave *c, const char *nombre, qb_logico *valor) {
 }
 
 void quibsave_double(quibsave *c, const char *nombre, double *valor) {
-  size_t nlen = 0;
-  if (!prologo(c, nombre, valor, &nlen, __LINE__)) {
-    if (lee_en(c, valor)) *valor = 0;
-    return;
-  }
-  if (c->codificacion == Codificacion::binaria) {
-    if (!c->lectura) {
-      if (uint8_t *d = bin_abre(c, Tipo::real, nombre, nlen, sizeof(double)))
-        std::memcpy(d, valor, sizeof(double));
-    } else {
-      *valor = 0;
-      if (const uint8_t *p = bin_campo(c, Tipo::real, nombre, nlen, sizeof(double)))
-        std::memcpy(valor, p, sizeof(double));
-    }
-    return;
-  }
-  if (c->lectura) *valor = 0;
-  con_codec(c, [&](auto codec) { codec.real(c, nombre, nlen, valor); });
+  real(c, nombre, valor);
 }
 
 void quibsave_cadena(quibsave *c, const char *nombre, char **valor) {
@@ -251,21 +234,8 @@ void quibsave_cadena_u(quibsave *c, const char *nombre, qb_wchar **valor) {
 }
 
 void quibsave_bytes(quibsave *c, const char *nombre, void **datos, uint32_t *longitud) {
-  size_t nlen = 0;
-  if (!prologo_contado(c, nombre, datos, longitud, "(longitud) != NULL", &nlen, __LINE__)) {
-    if (lee_en(c, datos)) {
-      *datos = nullptr;
-      if (longitud != nullptr) *longitud = 0;
-    }
-    return;
-  }
-  if (!c->lectura) {
-    if (!datos_validos(c, *datos, *longitud, __LINE__)) return;
-  } else {
-    *datos = nullptr;
-    *longitud = 0;
-  }
-  con_codec(c, [&](auto codec) { codec.bytes(c, nombre, nlen, datos, longitud); });
+  contado(c, nombre, datos, longitud, "(longitud) != NULL", __LINE__,
+          [&](auto codec, size_t nlen) { codec.bytes(c, nombre, nlen, datos, longitud); });
 }
 
 void quibsave_secuencia(quibsave *c, const char *nombre, uint32_t *num) {

@@ -244,6 +244,18 @@ void Editable::fin_secuencia(quibsave *c, const Nivel *nivel) {
   }
 }
 
-FUNDIX_INSTANCIAS_CODEC(Codificacion::texto);
+// The instances of the member templates that the field functions use.
+template void Editable::entero(quibsave *, Tipo, const char *, size_t, int8_t *);
+template void Editable::entero(quibsave *, Tipo, const char *, size_t, int16_t *);
+template void Editable::entero(quibsave *, Tipo, const char *, size_t, int32_t *);
+template void Editable::entero(quibsave *, Tipo, const char *, size_t, int64_t *);
+template void Editable::entero(quibsave *, Tipo, const char *, size_t, uint8_t *);
+template void Editable::entero(quibsave *, Tipo, const char *, size_t, uint16_t *);
+template void Editable::entero(quibsave *, Tipo, const char *, size_t, uint32_t *);
+template void Editable::entero(quibsave *, Tipo, const char *, size_t, uint64_t *);
+template void Editable::cadena(quibsave *, const char *, size_t, char **);
+template void Editable::cadena(quibsave *, const char *, size_t, qb_wchar **);
+template void Editable::array(quibsave *, Tipo, const char *, size_t, double **, uint32_t *);
+template void Editable::array(quibsave *, Tipo, const char *, size_t, int32_t **, uint32_t *);
 
 }  // namespace fundix

@@ -1,6 +1,7 @@
 // fundix_interno.h - what the parts of fundix share: the registration
-// context, the growable output buffer, field kinds, little-endian access,
-// owned strings of both widths and error reporting.
+// context (its output buffer in salida.h), field kinds, little-endian
+// access, owned strings of both widths, error reporting, sequence levels
+// and loading a context's input.
 #ifndef FUNDIX_INTERNO_H
 #define FUNDIX_INTERNO_H
 
@@ -10,15 +11,11 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "comprueba.h"
 #include "crc32.h"
 #include "fundix.h"
-#include "lee_en_bloques.h"
 #include "quibstr.h"
+#include "salida.h"
 
 // Messages are formatted with the C++ runtime's vsnprintf, which on mingw
 // is its ISO one (%zu, %llu), not the system's: QB_PRINTF checks that.
@@ -66,59 +63,6 @@ enum class Tipo : uint8_t {
 // The name of a kind ("int32", "double", ...) for messages; "?" for a tag
 // that names no kind.
 const char *nombre_tipo(uint8_t tag);
-
-// A growable byte buffer: amortised doubling, or exactly the room asked
-// for when that is more than double (a large block then costs no slack and
-// no later copy).  Its storage is malloc'ed, or, when almacen is set, the
-// storage of that memory file (quibio's), so that the bytes of a writing
-// context over a memory file are built where they are given back.  A
-// failed growth sets fallo and leaves the content as it was.
-struct Buffer {
-  uint8_t *datos = nullptr;    // the bytes written so far
-  size_t longitud = 0;         // bytes in use
-  size_t capacidad = 0;        // bytes allocated
-  bool fallo = false;          // memory ran out or the record grew too large
-  fichmem *almacen = nullptr;  // the memory file that holds datos, if any
-
-  Buffer() = default;
-  Buffer(const Buffer &) = delete;
-  Buffer &operator=(const Buffer &) = delete;
-  ~Buffer() {
-    anota_longitud();
-    if (almacen != nullptr) {
-      fichmem_destruye(&almacen);
-    } else {
-      std::free(datos);
-    }
-  }
-
-  // The bytes in use as a memory file, handed over to the caller (the
-  // buffer is left empty); nullptr when memory ran out.  crc, when given,
-  // is the CRC-32 of those bytes, which the memory file then keeps.
-  fichmem *entrega(const uint32_t *crc = nullptr);
-
-  // Room for n more bytes; false (and fallo) when it cannot be had.
-  bool reserva(size_t n) { return n <= capacidad - longitud || crece(n); }
-  // n bytes appended for the caller to fill; nullptr when no room.
-  uint8_t *hueco(size_t n) {
-    if (!reserva(n)) return nullptr;
-    uint8_t *p = datos + longitud;
-    longitud += n;
-    return p;
-  }
-  void anyade(const void *p, size_t n) {
-    if (n == 0) return;
-    if (uint8_t *d = hueco(n)) std::memcpy(d, p, n);
-  }
-  void anyade(char c) {
-    if (uint8_t *d = hueco(1)) *d = static_cast<uint8_t>(c);
-  }
-
- private:
-  bool crece(size_t n);
-  // Keeps the length in use as the first allocation of the next buffer.
-  void anota_longitud();
-};
 
 // Both targets (x86 and x86-64) are little-endian: the binary encoding's
 // integers, doubles and UTF-16 units are their bytes in memory, so values
@@ -235,105 +179,24 @@ inline const Nivel *nivel_abierto(const quibsave *c) {
   return c->profundidad != 0 && c->niveles.size() == c->profundidad ? &c->niveles.back() : nullptr;
 }
 
-// What a reading context left unused: the bytes from the first one the
-// callback did not consume to the end of the input (binary: unread fields
-// and bytes after the record; text: from the first line that is neither
-// blank nor a comment), and where they start ("el byte 40", "la linea
-// 7"; destino: 40 bytes).  0 when all was consumed.
-size_t sin_leer(const quibsave *c, char *donde);
-
 // Writes a name taken from input for a message: printable ASCII as it
 // stands, other bytes as \xHH, cut at 64 bytes.  destino: 300 bytes.
 void describe(char *destino, const uint8_t *texto, size_t longitud);
 
-// Field names are checked a block at a time: 16 bytes with SSE2, 8 in a
-// 64-bit word elsewhere.  A block is read only when every byte before it
-// is a name's byte, and never across a page that the string does not
-// reach (an unaligned block only when it stays in its page, else the
-// aligned one that holds its first byte), so it may read past the
-// terminator, never past the page: the sanitizers are told not to check
-// those loads.
-#define FUNDIX_LEE_BLOQUES ZUNDRA_LEE_EN_BLOQUES inline
+// Reading (carga.cpp): the input of a reading context over a file, read
+// from its file (a binary record whose reading failed drops the rest of
+// the file, so that its closing does not report it again); over a memory
+// file, fm's bytes (a failed memory file puts the context in error).
+void carga_fichero(quibsave *c);
+void carga_fichmem(quibsave *c, const fichmem *fm);
 
-#if defined(__SSE2__)
-// Bit i set for each byte i of the block that a name may hold: ASCII
-// letters, digits, '_', '.' and '-'.  x lies in [lo, hi] when x + (0x80 -
-// lo), as a signed byte, is below hi - lo + 1 - 0x80; a letter in either
-// case is a lower-case one with bit 5 set.
-inline unsigned bytes_de_nombre(__m128i v) {
-  auto entre = [](__m128i x, int lo, int hi) {
-    __m128i t = _mm_add_epi8(x, _mm_set1_epi8(static_cast<char>(0x80 - lo)));
-    return _mm_cmplt_epi8(t, _mm_set1_epi8(static_cast<char>(hi - lo + 1 - 0x80)));
-  };
-  __m128i validos = _mm_or_si128(
-      _mm_or_si128(entre(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z'), entre(v, '0', '9')),
-      _mm_or_si128(entre(v, '-', '.'), _mm_cmpeq_epi8(v, _mm_set1_epi8('_'))));
-  return static_cast<unsigned>(_mm_movemask_epi8(validos));
-}
-#else
-inline constexpr uint64_t k01 = 0x0101010101010101u;
-inline constexpr uint64_t k7F = 0x7F7F7F7F7F7F7F7Fu;
-inline constexpr uint64_t k80 = 0x8080808080808080u;
+// Reads and drops what is left of a file whose record was bad (carga.cpp).
+void descarta_resto(lc_fichero *f);
 
-// Bit 7 of each byte of v (each below 0x80) whose value lies in [lo, hi]:
-// v + (0x80 - lo) reaches bit 7 from lo up, v + (0x7F - hi) up to hi does
-// not; no sum carries into the next byte.
-constexpr uint64_t entre(uint64_t v, uint8_t lo, uint8_t hi) {
-  return (v + k01 * (0x80u - lo)) & ~(v + k01 * (0x7Fu - hi)) & k80;
-}
-
-// Bit 7 of each byte of w that a name may hold.
-constexpr uint64_t bytes_de_nombre(uint64_t w) {
-  uint64_t b = w & k7F;
-  uint64_t validos = entre(b | k01 * 0x20u, 'a', 'z') | entre(b, '0', '9') | entre(b, '-', '.') |
-                     entre(b, '_', '_');
-  return validos & ~w;  // a byte of 0x80 or more is none of them
-}
-
-static_assert(bytes_de_nombre(0x2F2E2D5F5A41617Au) == 0x0080808080808080u);
-static_assert(bytes_de_nombre(0x005B40603A39302Fu) == 0x0000000000808000u);
-static_assert(bytes_de_nombre(0xE1C1FF7B7E205E00u) == 0);
-#endif
-
-// The length of a valid field name (1 to 255 bytes of ASCII letters,
-// digits, '_', '.', '-'), or 0 for an invalid one.
-FUNDIX_LEE_BLOQUES size_t longitud_nombre(const char *nombre) {
-#if defined(__SSE2__)
-  constexpr size_t kAncho = 16, kPagina = 4096;
-  const char *p = nombre;
-  for (size_t n = 0; n < 256;) {
-    uintptr_t dir = reinterpret_cast<uintptr_t>(p);
-    size_t desfase = (dir & (kPagina - 1)) <= kPagina - kAncho ? 0 : dir & (kAncho - 1);
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p - desfase));
-    unsigned otros = (~bytes_de_nombre(v) & 0xFFFFu) >> desfase;
-    if (otros != 0) {
-      unsigned i = static_cast<unsigned>(std::countr_zero(otros));
-      unsigned ceros =
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
-      n += i;
-      return n > 0 && n <= 255 && ((ceros >> (desfase + i)) & 1u) != 0 ? n : 0;
-    }
-    n += kAncho - desfase;
-    p += kAncho - desfase;
-  }
-#else
-  using Palabra [[gnu::may_alias, gnu::aligned(8)]] = uint64_t;
-  constexpr size_t kAncho = 8;
-  uintptr_t dir = reinterpret_cast<uintptr_t>(nombre);
-  size_t desfase = dir & (kAncho - 1);
-  const Palabra *p = reinterpret_cast<const Palabra *>(dir - desfase);
-  uint64_t delante = desfase == 0 ? 0 : (~uint64_t{0} >> (64 - 8 * desfase)) & k80;
-  for (size_t base = 0; base < 256 + kAncho; base += kAncho, ++p, delante = 0) {
-    uint64_t w = *p;
-    uint64_t otros = ~(bytes_de_nombre(w) | delante) & k80;
-    if (otros == 0) continue;
-    unsigned i = static_cast<unsigned>(std::countr_zero(otros)) / 8;
-    size_t n = base + i - desfase;
-    return n > 0 && n <= 255 && ((w >> (8 * i)) & 0xFFu) == 0 ? n : 0;
-  }
-#endif
-  return 0;
-}
+// Binary writing (carga.cpp): fills in the header of a whole record.
+// *entero receives the CRC-32 of the whole record (header and fields), the
+// memory file's; false when there is no header.
+bool bin_termina(quibsave *c, uint32_t *entero);
 
 // Text reading: the context's input is datos[0..n) (a UTF-8 BOM skipped).
 void texto_prepara(quibsave *c, const uint8_t *datos, size_t n);

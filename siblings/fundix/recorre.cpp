@@ -10,6 +10,7 @@
 
 #include "fundix_campos.h"
 #include "fundix_texto.h"
+#include "nombre_campo.h"
 
 namespace fundix {
 
@@ -122,6 +123,15 @@ bool bin_campo_visto(Recorrido &r, uint8_t t, const char *nombre, size_t donde) 
     f(c, nombre, &v);
     campo.bits = static_cast<uint64_t>(v);  // signed kinds sign-extend
   };
+  // A counted value (a block, an array) read into malloc'ed memory: given
+  // to the visitor, then freed.
+  auto contado = [&](auto f, auto *d) {
+    f(c, nombre, &d, &campo.num);
+    campo.datos = d;
+    bool sigue = !c->error && r.da(campo);
+    std::free(d);
+    return sigue;
+  };
   switch (static_cast<Tipo>(t)) {
     case Tipo::int8:
       entero(quibsave_int8, int8_t{});
@@ -177,30 +187,12 @@ bool bin_campo_visto(Recorrido &r, uint8_t t, const char *nombre, size_t donde) 
       if (s != nullptr) widestr_nousar_destruye(&s, kUbicacion, __LINE__);
       return sigue;
     }
-    case Tipo::bytes: {
-      void *d = nullptr;
-      quibsave_bytes(c, nombre, &d, &campo.num);
-      campo.datos = d;
-      bool sigue = !c->error && r.da(campo);
-      std::free(d);
-      return sigue;
-    }
-    case Tipo::array_double: {
-      double *v = nullptr;
-      quibsave_array_double(c, nombre, &v, &campo.num);
-      campo.datos = v;
-      bool sigue = !c->error && r.da(campo);
-      std::free(v);
-      return sigue;
-    }
-    case Tipo::array_int32: {
-      int32_t *v = nullptr;
-      quibsave_array_int32(c, nombre, &v, &campo.num);
-      campo.datos = v;
-      bool sigue = !c->error && r.da(campo);
-      std::free(v);
-      return sigue;
-    }
+    case Tipo::bytes:
+      return contado(quibsave_bytes, static_cast<void *>(nullptr));
+    case Tipo::array_double:
+      return contado(quibsave_array_double, static_cast<double *>(nullptr));
+    case Tipo::array_int32:
+      return contado(quibsave_array_int32, static_cast<int32_t *>(nullptr));
     case Tipo::secuencia: {
       uint32_t n = 0;
       quibsave_secuencia(c, nombre, &n);

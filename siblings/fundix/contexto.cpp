@@ -9,7 +9,6 @@
 #include <new>
 
 #include "fundix_interno.h"
-#include "qbassert.h"
 
 namespace fundix {
 

@@ -69,20 +69,14 @@ void reduce_a(uint32_t num) {
 }
 
 void abre(const void *texto, bool ancho) {
-  if (texto == nullptr) {
-    ZUNDRA_INFORMA(kUbicacion, "(texto) != NULL");
-    return;
-  }
+  if (!ZUNDRA_NO_NULO(kUbicacion, texto)) return;
   apila(texto, ancho);
 }
 
 // Closes the innermost context opened with texto, with every context
 // opened inside it (reported when there are some).
 void cierra(const void *texto, bool ancho) {
-  if (texto == nullptr) {
-    ZUNDRA_INFORMA(kUbicacion, "(texto) != NULL");
-    return;
-  }
+  if (!ZUNDRA_NO_NULO(kUbicacion, texto)) return;
   for (uint32_t i = pila.num; i-- > 0;) {
     const Contexto &c = pila.en(i);
     if (c.texto == texto && c.ancho == ancho) {

@@ -373,10 +373,7 @@ using namespace fundix;
 // after a report (with the caller's line) for a NULL file, or when memory
 // ran out.
 static quibsave *crea_de_fichero(lc_fichero *fichero, Codificacion cod, int linea) {
-  if (fichero == nullptr) {
-    zundra_comprueba::informa("(fichero) != NULL", kUbicacion, linea);
-    return nullptr;
-  }
+  if (!ZUNDRA_NO_NULO_EN(kUbicacion, fichero, linea)) return nullptr;
   quibsave *c = crea(cod, Medio::fichero, lc_es_lectura(fichero) != 0);
   if (c == nullptr) {
     // Reported: a file written keeps its old content, and the closing at
@@ -437,9 +434,7 @@ quibsave *quibsave_registra_texto_editable(lc_fichero *fichero) {
 }
 
 qb_logico quibsave_libera(quibsave **contexto) {
-  if (contexto == nullptr || *contexto == nullptr) {
-    zundra_comprueba::informa(contexto == nullptr ? "(contexto) != NULL" : "(*contexto) != NULL",
-                              kUbicacion, __LINE__);
+  if (!ZUNDRA_NO_NULO(kUbicacion, contexto) || !ZUNDRA_NO_NULO(kUbicacion, *contexto)) {
     return FALSO;
   }
   quibsave *c = *contexto;
@@ -498,10 +493,7 @@ static bool fallido(quibsave *c, const fichmem *fm) {
 // whether fm holds a record to prepare.
 static quibsave *crea_de_fichmem(const fichmem *fm, Codificacion cod, int linea, bool *leer) {
   *leer = false;
-  if (fm == nullptr) {
-    zundra_comprueba::informa("(fm) != NULL", kUbicacion, linea);
-    return nullptr;
-  }
+  if (!ZUNDRA_NO_NULO_EN(kUbicacion, fm, linea)) return nullptr;
   quibsave *c = crea(cod, Medio::fichmem, true);
   *leer = c != nullptr && !fallido(c, fm);
   return c;
@@ -522,9 +514,7 @@ quibsave *quibsave_fichmem_texto_para_lectura(const fichmem *fm) {
 }
 
 static qb_logico cierra_lectura(quibsave **contexto, bool al_final) {
-  if (contexto == nullptr || *contexto == nullptr) {
-    zundra_comprueba::informa(contexto == nullptr ? "(contexto) != NULL" : "(*contexto) != NULL",
-                              kUbicacion, __LINE__);
+  if (!ZUNDRA_NO_NULO(kUbicacion, contexto) || !ZUNDRA_NO_NULO(kUbicacion, *contexto)) {
     return FALSO;
   }
   quibsave *c = *contexto;
@@ -570,9 +560,7 @@ quibsave *quibsave_fichmem_texto_para_escritura(void) {
 fichmem *quibsave_cierra_fichmem_para_escritura(quibsave **contexto) {
   // Every path gives a memory file: a failed one when no whole record
   // was written.
-  if (contexto == nullptr || *contexto == nullptr) {
-    zundra_comprueba::informa(contexto == nullptr ? "(contexto) != NULL" : "(*contexto) != NULL",
-                              kUbicacion, __LINE__);
+  if (!ZUNDRA_NO_NULO(kUbicacion, contexto) || !ZUNDRA_NO_NULO(kUbicacion, *contexto)) {
     return fichmem_nousar_crea_fallido();
   }
   quibsave *c = *contexto;
@@ -603,35 +591,23 @@ fichmem *quibsave_cierra_fichmem_para_escritura(quibsave **contexto) {
 }
 
 qb_logico quibsave_es_lectura(const quibsave *contexto) {
-  if (contexto == nullptr) {
-    zundra_comprueba::informa("(contexto) != NULL", kUbicacion, __LINE__);
-    return FALSO;
-  }
+  if (!ZUNDRA_NO_NULO(kUbicacion, contexto)) return FALSO;
   return contexto->lectura ? CIERTO : FALSO;
 }
 
 qb_logico quibsave_en_error(const quibsave *contexto) {
-  if (contexto == nullptr) {
-    zundra_comprueba::informa("(contexto) != NULL", kUbicacion, __LINE__);
-    return FALSO;
-  }
+  if (!ZUNDRA_NO_NULO(kUbicacion, contexto)) return FALSO;
   return contexto->error ? CIERTO : FALSO;
 }
 
 void quibsave_marca_error(quibsave *contexto, const char *motivo) {
-  if (contexto == nullptr) {
-    zundra_comprueba::informa("(contexto) != NULL", kUbicacion, __LINE__);
-    return;
-  }
+  if (!ZUNDRA_NO_NULO(kUbicacion, contexto)) return;
   falla(contexto, __LINE__, "fundix: registro marcado con error: %s",
         motivo != nullptr ? motivo : "(sin motivo)");
 }
 
 void quibsave_marca_error_informado(quibsave *contexto) {
-  if (contexto == nullptr) {
-    zundra_comprueba::informa("(contexto) != NULL", kUbicacion, __LINE__);
-    return;
-  }
+  if (!ZUNDRA_NO_NULO(kUbicacion, contexto)) return;
   contexto->error = true;
 }
 

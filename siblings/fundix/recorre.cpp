@@ -410,9 +410,7 @@ using namespace fundix;
 extern "C" {
 
 qb_logico quibsave_recorre(quibsave *contexto, quibsave_visitante visitante, void *extra) {
-  if (contexto == nullptr || visitante == nullptr) {
-    zundra_comprueba::informa(contexto == nullptr ? "(contexto) != NULL" : "(visitante) != NULL",
-                              kUbicacion, __LINE__);
+  if (!ZUNDRA_NO_NULO(kUbicacion, contexto) || !ZUNDRA_NO_NULO(kUbicacion, visitante)) {
     return FALSO;
   }
   if (!contexto->lectura) {

@@ -389,10 +389,7 @@ using namespace fundix;
 extern "C" {
 
 qb_logico fichsock_graba_a_socket(const fichmem *fm, uint32_t sock) {
-  if (fm == nullptr) {
-    zundra_comprueba::informa("(fm) != NULL", kUbicacion, __LINE__);
-    return FALSO;
-  }
+  if (!ZUNDRA_NO_NULO(kUbicacion, fm)) return FALSO;
   // A failed memory file holds no record: it stays off the wire (its
   // failure was reported when it was made).
   if (fichmem_fallido(fm)) return FALSO;

@@ -115,12 +115,7 @@ bool lee_modo(const qb_wchar *modo, bool &lectura, bool &texto) {
 }
 
 lc_fichero *abre(const qb_wchar *nombre, const qb_wchar *modo, const char *ubicacion, int linea) {
-  if (nombre == nullptr) {
-    zundra_comprueba::informa("(nombre) != NULL", ubicacion, linea);
-    return nullptr;
-  }
-  if (modo == nullptr) {
-    zundra_comprueba::informa("(modo) != NULL", ubicacion, linea);
+  if (!ZUNDRA_NO_NULO_EN(ubicacion, nombre, linea) || !ZUNDRA_NO_NULO_EN(ubicacion, modo, linea)) {
     return nullptr;
   }
   auto f = std::make_unique<lc_fichero>();

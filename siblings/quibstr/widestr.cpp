@@ -345,15 +345,8 @@ void formatea(Salida &out, const qb_wchar *formato, va_list &args) {
 }
 
 bool variable_ancha_valida(qb_wchar **cadena, const char *ubicacion, int linea) {
-  if (cadena == nullptr) {
-    zundra_comprueba::informa("(cadena) != NULL", ubicacion, linea);
-    return false;
-  }
-  if (*cadena == nullptr) {
-    zundra_comprueba::informa("(*cadena) != NULL", ubicacion, linea);
-    return false;
-  }
-  return true;
+  return ZUNDRA_NO_NULO_EN(ubicacion, cadena, linea) &&
+         ZUNDRA_NO_NULO_EN(ubicacion, *cadena, linea);
 }
 
 }  // namespace
@@ -405,10 +398,8 @@ uint32_t widestr_longitud(const qb_wchar *texto) {
 
 qb_logico widestr_nousar_cadenas_iguales(const qb_wchar *a, const qb_wchar *b,
                                          const char *ubicacion, int linea) {
-  if (a == nullptr) zundra_comprueba::informa("(a) != NULL", ubicacion, linea);
-  if (b == nullptr) zundra_comprueba::informa("(b) != NULL", ubicacion, linea);
-  if (a == nullptr) a = kVacia;
-  if (b == nullptr) b = kVacia;
+  if (!ZUNDRA_NO_NULO_EN(ubicacion, a, linea)) a = kVacia;
+  if (!ZUNDRA_NO_NULO_EN(ubicacion, b, linea)) b = kVacia;
   for (; *a == *b; ++a, ++b) {
     if (*a == 0) return CIERTO;
   }
@@ -421,10 +412,7 @@ void widestr_nousar_destruye(qb_wchar **cadena, const char *ubicacion, int linea
 }
 
 void widestr_nousar_destruye_opcional(qb_wchar **cadena, const char *ubicacion, int linea) {
-  if (cadena == nullptr) {
-    zundra_comprueba::informa("(cadena) != NULL", ubicacion, linea);
-    return;
-  }
+  if (!ZUNDRA_NO_NULO_EN(ubicacion, cadena, linea)) return;
   if (*cadena != nullptr) destruye(cadena, ubicacion, linea);
 }
 

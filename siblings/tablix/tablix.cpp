@@ -73,14 +73,14 @@ struct Par {
 static_assert(sizeof(Par) == 2 * sizeof(double), "points are packed");
 
 bool lista_valida(const ArrCADENA *lista, const char *ubicacion, int linea) {
-  if (lista == nullptr) return zundra_comprueba::informa("(lista) != NULL", ubicacion, linea);
+  if (!ZUNDRA_NO_NULO_EN(ubicacion, lista, linea)) return false;
   if (lista->magia != kMagiaCadenas)
     return zundra_comprueba::informa("lista de tablix viva", ubicacion, linea);
   return true;
 }
 
 bool puntos_validos(const ArrPunto2D *array, int linea) {
-  if (array == nullptr) return zundra_comprueba::informa("(array) != NULL", kUbicacion, linea);
+  if (!ZUNDRA_NO_NULO_EN(kUbicacion, array, linea)) return false;
   if (array->magia != kMagiaPuntos)
     return zundra_comprueba::informa("array de tablix vivo", kUbicacion, linea);
   return true;
@@ -224,10 +224,7 @@ void arr_QSortCADENA(ArrCADENA *lista, arr_func_compara_cadenas compara) {
 void nousar_RecorreCADENA(ArrCADENA *lista, arr_func_recorre_cadenas funcion, void *datos,
                           const char *ubicacion, int linea) {
   if (!lista_valida(lista, ubicacion, linea)) return;
-  if (funcion == nullptr) {
-    zundra_comprueba::informa("(funcion) != NULL", ubicacion, linea);
-    return;
-  }
+  if (!ZUNDRA_NO_NULO_EN(ubicacion, funcion, linea)) return;
   // Each call gets the address of a copy of the element's pointer: what
   // the function stores there does not change the list.  The count is read
   // again at every step, so a function that shortens the list ends the walk

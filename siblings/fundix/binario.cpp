@@ -9,7 +9,8 @@
 namespace fundix {
 
 void bin_sin_sitio(quibsave *c) {
-  falla(c, __LINE__, "fundix: sin memoria para el registro (o mayor de 4 GiB)");
+  falla(c, __LINE__, "fundix: %s para el registro (o mayor de 4 GiB)",
+        zundra_comprueba::kMemoriaAgotada);
 }
 
 // Reports why the next field is not nombre, of kind t, with n bytes of
@@ -65,7 +66,8 @@ namespace {
 void bin_contado_escribe(quibsave *c, Tipo t, const char *nombre, size_t nlen, size_t unidad,
                          uint32_t cuenta, const void *datos, uint32_t num) {
   if (size_t{num} > (SIZE_MAX - 4) / unidad) {
-    falla(c, __LINE__, "fundix: sin memoria para el registro (o mayor de 4 GiB)");
+    falla(c, __LINE__, "fundix: %s para el registro (o mayor de 4 GiB)",
+          zundra_comprueba::kMemoriaAgotada);
     return;
   }
   size_t n = size_t{num} * unidad;
@@ -136,7 +138,8 @@ void *copia(quibsave *c, const char *nombre, const uint8_t *p, size_t n, uint32_
             const char *que) {
   void *r = std::malloc(n);
   if (r == nullptr) {
-    falla(c, __LINE__, "fundix: campo '%s': sin memoria para %" PRIu32 " %s", nombre, num, que);
+    falla(c, __LINE__, "fundix: campo '%s': %s para %" PRIu32 " %s", nombre,
+          zundra_comprueba::kMemoriaAgotada, num, que);
     return nullptr;
   }
   std::memcpy(r, p, n);

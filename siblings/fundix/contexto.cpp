@@ -19,7 +19,7 @@ std::atomic<uint32_t> contextos_vivos{0};
 quibsave *crea(Codificacion cod, Medio medio, bool lectura) {
   quibsave *c = new (std::nothrow) quibsave(cod, medio, lectura);
   if (c == nullptr) {
-    zundra_comprueba::informa("fundix: sin memoria para el contexto", kUbicacion, __LINE__);
+    ZUNDRA_SIN_MEMORIA(kUbicacion, "el contexto");
     return nullptr;
   }
   contextos_vivos.fetch_add(1, std::memory_order_relaxed);
@@ -75,7 +75,8 @@ bool cierre_correcto(quibsave *c) {
           c->profundidad);
   }
   if (!c->error && !c->lectura && c->salida.fallo) {
-    falla(c, __LINE__, "fundix: sin memoria para el registro (o mayor de 4 GiB)");
+    falla(c, __LINE__, "fundix: %s para el registro (o mayor de 4 GiB)",
+          zundra_comprueba::kMemoriaAgotada);
   }
   return !c->error;
 }
@@ -176,7 +177,8 @@ void bin_carga_fichero(quibsave *c) {
   size_t total = kCabecera + campos;
   c->propio = static_cast<uint8_t *>(std::malloc(total));
   if (c->propio == nullptr) {
-    falla(c, __LINE__, "fundix: sin memoria para un registro de %zu bytes", total);
+    falla(c, __LINE__, "fundix: %s para un registro de %zu bytes",
+          zundra_comprueba::kMemoriaAgotada, total);
     return;
   }
   std::memcpy(c->propio, cab, kCabecera);
@@ -269,7 +271,7 @@ void abre_nivel(quibsave *c, size_t nombre, size_t nlen, uint32_t num, size_t do
     n.nombre = nombre;
     n.nlen = static_cast<uint8_t>(nlen);
   } catch (...) {
-    falla(c, __LINE__, "fundix: sin memoria para una secuencia");
+    falla(c, __LINE__, "fundix: %s para una secuencia", zundra_comprueba::kMemoriaAgotada);
   }
 }
 
@@ -413,8 +415,8 @@ quibsave *quibsave_registra_texto_editable(lc_fichero *fichero) {
               quedan);
         break;
       case Carga::sin_memoria:
-        falla(c, __LINE__, "fundix: sin memoria para leer el fichero de texto editable (%zu bytes)",
-              pedido);
+        falla(c, __LINE__, "fundix: %s para leer el fichero de texto editable (%zu bytes)",
+              zundra_comprueba::kMemoriaAgotada, pedido);
         break;
       case Carga::no_termina:
         falla(c, __LINE__,
@@ -583,7 +585,8 @@ fichmem *quibsave_cierra_fichmem_para_escritura(quibsave **contexto) {
   }
   if (fm == nullptr) {
     // An error, or no memory for the result (then reported here).
-    if (!c->error) falla(c, __LINE__, "fundix: sin memoria para el registro");
+    if (!c->error)
+      falla(c, __LINE__, "fundix: %s para el registro", zundra_comprueba::kMemoriaAgotada);
     fm = fichmem_nousar_crea_fallido();
   }
   destruye(c);

@@ -69,7 +69,7 @@ struct Recorrido {
       abiertas.push_back(a);
     } catch (...) {
       quibsave_fin_secuencia(c);
-      falla(c, __LINE__, "fundix: sin memoria para una secuencia");
+      falla(c, __LINE__, "fundix: %s para una secuencia", zundra_comprueba::kMemoriaAgotada);
       return false;
     }
     // A count of 0 makes the reader look for the end at once.
@@ -387,7 +387,8 @@ bool texto_recorre(Recorrido &r) {
     try {
       texto.assign(reinterpret_cast<const char *>(v.p), v.longitud());
     } catch (...) {
-      falla(c, __LINE__, "fundix: linea %zu, campo '%s': sin memoria para su valor", donde, nombre);
+      falla(c, __LINE__, "fundix: linea %zu, campo '%s': %s para su valor", donde, nombre,
+            zundra_comprueba::kMemoriaAgotada);
       return false;
     }
     quibsave_campo campo{};

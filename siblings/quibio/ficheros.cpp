@@ -134,7 +134,7 @@ lc_fichero *abre(const qb_wchar *nombre, const qb_wchar *modo, const char *ubica
   f->buf.reset(new (std::nothrow) uint8_t[kBuffer]);
   bool abierto = false;
   if (f->buf == nullptr) {
-    motivo = "memoria agotada";
+    motivo = zundra_comprueba::kMemoriaAgotada;
   } else if (nombre[0] == 0) {
     motivo = por_errno(ENOENT);  // no temporary may be made for an empty name
   } else {
@@ -357,7 +357,7 @@ lc_fichero *f_lc_fopen_u(const qb_wchar *nombre, const qb_wchar *modo, const cha
                          int linea) {
   return zundra_guarda::guarda<lc_fichero *>(
       nullptr, ubicacion, linea, [&] { return abre(nombre, modo, ubicacion, linea); },
-      "no se puede abrir un fichero: memoria agotada");
+      "abrir un fichero");
 }
 
 qb_logico lc_fclose(lc_fichero *fichero) {

@@ -262,7 +262,7 @@ char *cad_reserva_hueco(char **cadena, uint32_t hueco) {
   if (*cadena == nullptr) return *cadena = crea("", 0, hueco);
   const char *ninguno = nullptr;  // no text of the caller's to follow
   if (lon + hueco > cabecera(*cadena)->capacidad && !crece(cadena, lon + hueco, &ninguno)) {
-    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la cadena");
+    ZUNDRA_SIN_MEMORIA(kUbicacion, "la cadena");
     return nullptr;
   }
   return *cadena + lon;
@@ -429,7 +429,7 @@ uint32_t quibstr_lista_de_subcadenas(const char *texto, const char *separador, c
     h = static_cast<CabeceraLista *>(std::malloc(static_cast<size_t>(bytes)));
   }
   if (h == nullptr) {
-    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la lista");
+    ZUNDRA_SIN_MEMORIA(kUbicacion, "la lista");
     return 0;
   }
   h->magia = kMagiaLista;

@@ -68,7 +68,7 @@ void ensancha(const char *p, uint32_t n, Salida &out) {
   if (n > 128) {
     w = static_cast<qb_wchar *>(std::malloc(n * sizeof(qb_wchar)));
     if (w == nullptr) {
-      ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la cadena");
+      ZUNDRA_SIN_MEMORIA(kUbicacion, "la cadena");
       return;
     }
   }
@@ -92,7 +92,7 @@ void numero(Salida &out, const char *spec, V valor) {
   }
   char *grande = static_cast<char *>(std::malloc(static_cast<size_t>(n) + 1));
   if (grande == nullptr) {
-    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la cadena");
+    ZUNDRA_SIN_MEMORIA(kUbicacion, "la cadena");
     return;
   }
   std::snprintf(grande, static_cast<size_t>(n) + 1, spec, valor);

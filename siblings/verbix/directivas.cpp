@@ -17,8 +17,7 @@ using verbix::kUbicacion;
 // nothing more is written.
 template <class F>
 void protegido(F &&cuerpo) {
-  zundra_guarda::guarda_sin_valor(kUbicacion, __LINE__, std::forward<F>(cuerpo),
-                                  "memoria suficiente");
+  zundra_guarda::guarda_sin_valor(kUbicacion, __LINE__, std::forward<F>(cuerpo), "la linea");
 }
 
 // The narrow literal of texto.

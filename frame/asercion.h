@@ -1,4 +1,5 @@
-// asercion.h - the assertion convention of every unit.
+// asercion.h - the assertion convention of every unit: the common check
+// family (comprueba.h) with the unit's own location text bound.
 //
 // A unit names its location text once, as kUbicacion in its own
 // anonymous namespace, and checks preconditions with:
@@ -14,22 +15,12 @@
 #ifndef ZUNDRA_ASERCION_H
 #define ZUNDRA_ASERCION_H
 
-#include "qbassert.h"
+#include "comprueba.h"
 
-namespace zundra {
-
-inline bool comprueba(bool cumple, const char *texto, const char *ubicacion, int linea) {
-  if (!cumple) {
-    error_interno(texto, ubicacion, linea);
-  }
-  return cumple;
-}
-
-}  // namespace zundra
-
-#define ZUNDRA_ASSERT_TEXTO(cond, texto) \
-  (::zundra::comprueba(static_cast<bool>(cond), (texto), kUbicacion, __LINE__))
-#define ZUNDRA_ASSERT(cond) ZUNDRA_ASSERT_TEXTO(cond, #cond)
-#define ZUNDRA_ASSERT_NO_NULO(p) ZUNDRA_ASSERT_TEXTO((p) != nullptr, "(" #p ") != NULL")
+// Each names its text itself (#cond, #p): handed on, the argument would
+// reach comprueba.h's macros with its own macros expanded.
+#define ZUNDRA_ASSERT_TEXTO(cond, texto) ZUNDRA_COMPRUEBA_TEXTO(kUbicacion, cond, texto)
+#define ZUNDRA_ASSERT(cond) ZUNDRA_COMPRUEBA_TEXTO(kUbicacion, cond, #cond)
+#define ZUNDRA_ASSERT_NO_NULO(p) ZUNDRA_NO_NULO_COMO_EN(kUbicacion, p, #p, __LINE__)
 
 #endif

@@ -91,9 +91,9 @@
  * the lock, as a named one does.  A folder where O_TMPFILE was refused
  * (EOPNOTSUPP, EISDIR or EINVAL: a file system or kernel without it) is
  * remembered for the process, by its device and inode, and later writes
- * there name their temporary from the start without asking again.  The first replacement of a process in a folder removes that
- * folder's temporaries whose mark is gone (left by a writer that died),
- * once per folder and process; other names are never touched.
+ * there name their temporary from the start without asking again.  The first replacement of a
+ * process in a folder removes that folder's temporaries whose mark is gone (left by a writer that
+ * died), once per folder and process; other names are never touched.
  *
  * Windows: every file is opened with read, write and delete sharing, so a
  * reader never blocks a replacement nor another reader.  The rename uses
@@ -150,7 +150,8 @@
  *    carry the location "quibio" and the line of the check; the call does
  *    nothing and gives 0 (FALSO, NULL).
  *  - memory that runs out while a file is opened or closed ("memoria
- *    agotada", with the file's location and line): the call gives NULL or
+ *    agotada para abrir un fichero" or "memoria agotada", with the file's
+ *    location and line): the call gives NULL or
  *    FALSO, the file is freed all the same and its temporary removed, and
  *    the old file stays as it was unless the rename was already made.
  *

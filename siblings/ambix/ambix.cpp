@@ -46,7 +46,7 @@ bool apila(const void *texto, bool ancho) {
       uint32_t nueva = pila.capacidad_extra == 0 ? 16 : pila.capacidad_extra * 2;
       void *p = std::realloc(pila.extra, nueva * sizeof(Contexto));
       if (p == nullptr) {
-        ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para el contexto");
+        ZUNDRA_SIN_MEMORIA(kUbicacion, "el contexto");
         return false;
       }
       pila.extra = static_cast<Contexto *>(p);
@@ -69,20 +69,14 @@ void reduce_a(uint32_t num) {
 }
 
 void abre(const void *texto, bool ancho) {
-  if (texto == nullptr) {
-    ZUNDRA_INFORMA(kUbicacion, "(texto) != NULL");
-    return;
-  }
+  if (!ZUNDRA_NO_NULO(kUbicacion, texto)) return;
   apila(texto, ancho);
 }
 
 // Closes the innermost context opened with texto, with every context
 // opened inside it (reported when there are some).
 void cierra(const void *texto, bool ancho) {
-  if (texto == nullptr) {
-    ZUNDRA_INFORMA(kUbicacion, "(texto) != NULL");
-    return;
-  }
+  if (!ZUNDRA_NO_NULO(kUbicacion, texto)) return;
   for (uint32_t i = pila.num; i-- > 0;) {
     const Contexto &c = pila.en(i);
     if (c.texto == texto && c.ancho == ancho) {
@@ -183,7 +177,7 @@ char *ambix_describe_contextos(void) {
         // The description holds no NUL: the one copy takes it whole.
         return cad_subcadena_inicial(texto.data(), medida.total);
       },
-      "memoria suficiente para la descripcion");
+      "la descripcion");
 }
 
 uint32_t ambix_copia_contextos(char *destino, uint32_t capacidad) {

@@ -20,9 +20,7 @@ uint32_t anchox_copia_ansi(const qb_wchar *texto, char *destino, uint32_t capaci
     capacidad = 0;
   }
   size_t total = 0;
-  if (texto == nullptr) {
-    ZUNDRA_INFORMA(kUbicacion, "(texto) != NULL");
-  } else {
+  if (ZUNDRA_NO_NULO(kUbicacion, texto)) {
     const size_t sitio = capacidad > 0 ? capacidad - 1 : 0;
     total = zundra_codec::ancho_a_ansi(texto, zundra_codec::longitud(texto), destino, sitio);
   }

@@ -184,7 +184,7 @@ std::invoke_result_t<Crea &, const T *, size_t> a_cadena_propia(size_t medida,
   T corto[kCorto];
   T *bloque = medida <= kCorto ? corto : new (std::nothrow) T[medida];
   if (bloque == nullptr) {
-    zundra_comprueba::informa("memoria suficiente para la conversion", ubicacion, linea);
+    zundra_comprueba::sin_memoria(ubicacion, linea, "la conversion");
     return nullptr;
   }
   const size_t escritos = convierte(bloque, medida);

@@ -10,33 +10,31 @@
 #include <new>
 #include <utility>
 
-#include "qbassert.h"
+#include "comprueba.h"
 
 namespace zundra_guarda {
 
-// The report of memory run out, unless an entry says it otherwise.
-constexpr const char *kSinMemoria = "memoria agotada";
-
-// Reports the exception being handled; never throws.
-inline void informa_excepcion(const char *ubicacion, int linea, const char *sin_memoria) noexcept {
+// Reports the exception being handled (memory run out as the common
+// report, said to be for para where it is not NULL); never throws.
+inline void informa_excepcion(const char *ubicacion, int linea, const char *para) noexcept {
   try {
     throw;
   } catch (const std::bad_alloc &) {
-    error_interno(sin_memoria, ubicacion, linea);
+    zundra_comprueba::sin_memoria(ubicacion, linea, para);
   } catch (...) {
-    error_interno("excepcion inesperada", ubicacion, linea);
+    zundra_comprueba::informa("excepcion inesperada", ubicacion, linea);
   }
 }
 
-// cuerpo(), or fallo when it throws (reported at ubicacion and linea,
-// memory run out in the words sin_memoria).
+// cuerpo(), or fallo when it throws (reported at ubicacion and linea;
+// memory run out said to be for para where it is not NULL).
 template <class R, class F>
 R guarda(R fallo, const char *ubicacion, int linea, F &&cuerpo,
-         const char *sin_memoria = kSinMemoria) noexcept {
+         const char *para = nullptr) noexcept {
   try {
     return std::forward<F>(cuerpo)();
   } catch (...) {
-    informa_excepcion(ubicacion, linea, sin_memoria);
+    informa_excepcion(ubicacion, linea, para);
     return fallo;
   }
 }
@@ -44,11 +42,11 @@ R guarda(R fallo, const char *ubicacion, int linea, F &&cuerpo,
 // The same for an entry that returns nothing.
 template <class F>
 void guarda_sin_valor(const char *ubicacion, int linea, F &&cuerpo,
-                      const char *sin_memoria = kSinMemoria) noexcept {
+                      const char *para = nullptr) noexcept {
   try {
     std::forward<F>(cuerpo)();
   } catch (...) {
-    informa_excepcion(ubicacion, linea, sin_memoria);
+    informa_excepcion(ubicacion, linea, para);
   }
 }
 

@@ -11,7 +11,8 @@
 namespace fundix {
 
 void bin_sin_sitio(quibsave *c) {
-  falla(c, __LINE__, "fundix: sin memoria para el registro (o mayor de 4 GiB)");
+  falla(c, __LINE__, "fundix: %s para el registro (o mayor de 4 GiB)",
+        zundra_comprueba::kMemoriaAgotada);
 }
 
 // Reports why the next field is not nombre, of kind t, with n bytes of
@@ -122,7 +123,8 @@ void *copia(quibsave *c, const char *nombre, const uint8_t *p, size_t n, uint32_
             const char *que) {
   void *r = std::malloc(n);
   if (r == nullptr) {
-    falla(c, __LINE__, "fundix: campo '%s': sin memoria para %" PRIu32 " %s", nombre, num, que);
+    falla(c, __LINE__, "fundix: campo '%s': %s para %" PRIu32 " %s", nombre,
+          zundra_comprueba::kMemoriaAgotada, num, que);
     return nullptr;
   }
   std::memcpy(r, p, n);

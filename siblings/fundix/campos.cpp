@@ -57,13 +57,9 @@ namespace {
 // *nlen receives the name's length.
 [[gnu::always_inline]] inline bool prologo(quibsave *c, const char *nombre, const void *valor,
                                            size_t *nlen, int linea) {
-  if (c == nullptr) {
-    zundra_comprueba::informa("(c) != NULL", kUbicacion, linea);
-    return false;
-  }
-  if (nombre == nullptr || valor == nullptr) {
-    zundra_comprueba::informa(nombre == nullptr ? "(nombre) != NULL" : "(valor) != NULL",
-                              kUbicacion, linea);
+  if (!ZUNDRA_NO_NULO_EN(kUbicacion, c, linea)) return false;
+  if (!ZUNDRA_NO_NULO_EN(kUbicacion, nombre, linea) ||
+      !ZUNDRA_NO_NULO_EN(kUbicacion, valor, linea)) {
     c->error = true;
     return false;
   }
@@ -82,14 +78,12 @@ namespace {
 }
 
 // The prologue of a counted field (a block, an array): its count pointer
-// too must not be NULL.
-bool prologo_contado(quibsave *c, const char *nombre, const void *valor, const uint32_t *num,
-                     const char *que, size_t *nlen, int linea) {
-  if (num == nullptr) {
-    if (c != nullptr) {
-      zundra_comprueba::informa(que, kUbicacion, linea);
-      c->error = true;
-    }
+// too must not be NULL.  The entry checks that pointer, reporting it by
+// its own name when there is a context (cuenta: it is not NULL).
+bool prologo_contado(quibsave *c, const char *nombre, const void *valor, bool cuenta, size_t *nlen,
+                     int linea) {
+  if (!cuenta) {
+    if (c != nullptr) c->error = true;
     return false;
   }
   return prologo(c, nombre, valor, nlen, linea);
@@ -140,10 +134,10 @@ inline void un_valor(quibsave *c, const char *nombre, T *valor, int linea, F &&m
 // prologue, the data checked in a writing context and zeroed in a reading
 // one, then mueve(codec, nlen) likewise.
 template <typename P, typename F>
-void contado(quibsave *c, const char *nombre, P **datos, uint32_t *num, const char *que, int linea,
+void contado(quibsave *c, const char *nombre, P **datos, uint32_t *num, bool cuenta, int linea,
              F &&mueve) {
   size_t nlen = 0;
-  if (!prologo_contado(c, nombre, datos, num, que, &nlen, linea)) {
+  if (!prologo_contado(c, nombre, datos, cuenta, &nlen, linea)) {
     if (lee_en(c, datos)) {
       *datos = nullptr;
       if (num != nullptr) *num = 0;
@@ -181,7 +175,8 @@ template <typename U>
 
 template <typename T>
 void array(quibsave *c, Tipo t, const char *nombre, T **valores, uint32_t *num) {
-  contado(c, nombre, valores, num, "(num) != NULL", __LINE__,
+  contado(c, nombre, valores, num, c == nullptr ? num != nullptr : ZUNDRA_NO_NULO(kUbicacion, num),
+          __LINE__,
           [&](auto codec, size_t nlen) { codec.array(c, t, nombre, nlen, valores, num); });
 }
 
@@ -234,7 +229,8 @@ void quibsave_cadena_u(quibsave *c, const char *nombre, qb_wchar **valor) {
 }
 
 void quibsave_bytes(quibsave *c, const char *nombre, void **datos, uint32_t *longitud) {
-  contado(c, nombre, datos, longitud, "(longitud) != NULL", __LINE__,
+  contado(c, nombre, datos, longitud,
+          c == nullptr ? longitud != nullptr : ZUNDRA_NO_NULO(kUbicacion, longitud), __LINE__,
           [&](auto codec, size_t nlen) { codec.bytes(c, nombre, nlen, datos, longitud); });
 }
 
@@ -250,10 +246,7 @@ void quibsave_secuencia(quibsave *c, const char *nombre, uint32_t *num) {
 }
 
 void quibsave_fin_secuencia(quibsave *c) {
-  if (c == nullptr) {
-    zundra_comprueba::informa("(c) != NULL", kUbicacion, __LINE__);
-    return;
-  }
+  if (!ZUNDRA_NO_NULO(kUbicacion, c)) return;
   if (c->profundidad == 0) {
     zundra_comprueba::informa("fundix: quibsave_fin_secuencia sin secuencia abierta", kUbicacion,
                               __LINE__);

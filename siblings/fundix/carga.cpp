@@ -97,7 +97,8 @@ void bin_carga_fichero(quibsave *c) {
   size_t total = kCabecera + campos;
   c->propio = static_cast<uint8_t *>(std::malloc(total));
   if (c->propio == nullptr) {
-    falla(c, __LINE__, "fundix: sin memoria para un registro de %zu bytes", total);
+    falla(c, __LINE__, "fundix: %s para un registro de %zu bytes",
+          zundra_comprueba::kMemoriaAgotada, total);
     return;
   }
   std::memcpy(c->propio, cab, kCabecera);
@@ -119,8 +120,8 @@ void texto_carga_fichero(quibsave *c) {
             quedan);
       break;
     case Carga::sin_memoria:
-      falla(c, __LINE__, "fundix: sin memoria para leer el fichero de texto editable (%zu bytes)",
-            pedido);
+      falla(c, __LINE__, "fundix: %s para leer el fichero de texto editable (%zu bytes)",
+            zundra_comprueba::kMemoriaAgotada, pedido);
       break;
     case Carga::no_termina:
       falla(c, __LINE__,

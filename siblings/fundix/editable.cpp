@@ -170,8 +170,8 @@ void Editable::array(quibsave *c, Tipo t, const char *nombre, size_t nlen, T **v
       T *nr = static_cast<T *>(std::realloc(r, nueva * sizeof(T)));
       if (nr == nullptr) {
         std::free(r);
-        falla(c, __LINE__, "fundix: linea %" PRIu32 ", campo '%s': sin memoria para %zu elementos",
-              c->linea, nombre, nueva);
+        falla(c, __LINE__, "fundix: linea %" PRIu32 ", campo '%s': %s para %zu elementos", c->linea,
+              nombre, zundra_comprueba::kMemoriaAgotada, nueva);
         return;
       }
       r = nr;

@@ -44,27 +44,18 @@ using namespace fundix;
 extern "C" {
 
 qb_logico quibsave_en_error(const quibsave *contexto) {
-  if (contexto == nullptr) {
-    zundra_comprueba::informa("(contexto) != NULL", kUbicacion, __LINE__);
-    return FALSO;
-  }
+  if (!ZUNDRA_NO_NULO(kUbicacion, contexto)) return FALSO;
   return contexto->error ? CIERTO : FALSO;
 }
 
 void quibsave_marca_error(quibsave *contexto, const char *motivo) {
-  if (contexto == nullptr) {
-    zundra_comprueba::informa("(contexto) != NULL", kUbicacion, __LINE__);
-    return;
-  }
+  if (!ZUNDRA_NO_NULO(kUbicacion, contexto)) return;
   falla(contexto, __LINE__, "fundix: registro marcado con error: %s",
         motivo != nullptr ? motivo : "(sin motivo)");
 }
 
 void quibsave_marca_error_informado(quibsave *contexto) {
-  if (contexto == nullptr) {
-    zundra_comprueba::informa("(contexto) != NULL", kUbicacion, __LINE__);
-    return;
-  }
+  if (!ZUNDRA_NO_NULO(kUbicacion, contexto)) return;
   contexto->error = true;
 }
 

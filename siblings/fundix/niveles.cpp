@@ -14,7 +14,7 @@ void abre_nivel(quibsave *c, size_t nombre, size_t nlen, uint32_t num, size_t do
     n.nombre = nombre;
     n.nlen = static_cast<uint8_t>(nlen);
   } catch (...) {
-    falla(c, __LINE__, "fundix: sin memoria para una secuencia");
+    falla(c, __LINE__, "fundix: %s para una secuencia", zundra_comprueba::kMemoriaAgotada);
   }
 }
 

@@ -70,7 +70,7 @@ struct Recorrido {
       abiertas.push_back(a);
     } catch (...) {
       quibsave_fin_secuencia(c);
-      falla(c, __LINE__, "fundix: sin memoria para una secuencia");
+      falla(c, __LINE__, "fundix: %s para una secuencia", zundra_comprueba::kMemoriaAgotada);
       return false;
     }
     // A count of 0 makes the reader look for the end at once.
@@ -379,7 +379,8 @@ bool texto_recorre(Recorrido &r) {
     try {
       texto.assign(reinterpret_cast<const char *>(v.p), v.longitud());
     } catch (...) {
-      falla(c, __LINE__, "fundix: linea %zu, campo '%s': sin memoria para su valor", donde, nombre);
+      falla(c, __LINE__, "fundix: linea %zu, campo '%s': %s para su valor", donde, nombre,
+            zundra_comprueba::kMemoriaAgotada);
       return false;
     }
     quibsave_campo campo{};
@@ -402,9 +403,7 @@ using namespace fundix;
 extern "C" {
 
 qb_logico quibsave_recorre(quibsave *contexto, quibsave_visitante visitante, void *extra) {
-  if (contexto == nullptr || visitante == nullptr) {
-    zundra_comprueba::informa(contexto == nullptr ? "(contexto) != NULL" : "(visitante) != NULL",
-                              kUbicacion, __LINE__);
+  if (!ZUNDRA_NO_NULO(kUbicacion, contexto) || !ZUNDRA_NO_NULO(kUbicacion, visitante)) {
     return FALSO;
   }
   if (!contexto->lectura) {

@@ -389,10 +389,7 @@ using namespace fundix;
 extern "C" {
 
 qb_logico fichsock_graba_a_socket(const fichmem *fm, uint32_t sock) {
-  if (fm == nullptr) {
-    zundra_comprueba::informa("(fm) != NULL", kUbicacion, __LINE__);
-    return FALSO;
-  }
+  if (!ZUNDRA_NO_NULO(kUbicacion, fm)) return FALSO;
   // A failed memory file holds no record: it stays off the wire (its
   // failure was reported when it was made).
   if (fichmem_fallido(fm)) return FALSO;
@@ -443,8 +440,7 @@ fichmem *fichsock_lee_fichmem_de_socket(uint32_t sock) {
   // checksummed as it arrives, while it is still in the cache.
   fichmem *fm = fichmem_crea();
   if (fm == nullptr) {
-    zundra_comprueba::informa("fundix: sin memoria para recibir el fichero de memoria", kUbicacion,
-                              __LINE__);
+    ZUNDRA_SIN_MEMORIA(kUbicacion, "recibir el fichero de memoria");
     return nullptr;
   }
   uint32_t crc = 0;
@@ -457,8 +453,7 @@ fichmem *fichsock_lee_fichmem_de_socket(uint32_t sock) {
       d = fichmem_nousar_reserva(fm, cap);
       if (d == nullptr) {
         // Not an ordinary end of the stream: reported.
-        zundra_comprueba::informa("fundix: sin memoria para recibir el fichero de memoria",
-                                  kUbicacion, __LINE__);
+        ZUNDRA_SIN_MEMORIA(kUbicacion, "recibir el fichero de memoria");
         fin = Fin::fallo;
         break;
       }

@@ -620,7 +620,7 @@ bool lee_bytes(Trozo v, void **datos, uint32_t *longitud, const char **error) {
   if (n > 0) {
     d = static_cast<uint8_t *>(std::malloc(n));
     if (d == nullptr) {
-      *error = "sin memoria";
+      *error = zundra_comprueba::kMemoriaAgotada;
       return false;
     }
     for (size_t i = 0; i < n; ++i)

@@ -18,7 +18,7 @@ std::atomic<uint32_t> contextos_vivos{0};
 quibsave *crea(Codificacion cod, Medio medio, bool lectura) {
   quibsave *c = new (std::nothrow) quibsave(cod, medio, lectura);
   if (c == nullptr) {
-    zundra_comprueba::informa("fundix: sin memoria para el contexto", kUbicacion, __LINE__);
+    ZUNDRA_SIN_MEMORIA(kUbicacion, "el contexto");
     return nullptr;
   }
   contextos_vivos.fetch_add(1, std::memory_order_relaxed);
@@ -45,7 +45,8 @@ bool cierre_correcto(quibsave *c) {
           c->profundidad);
   }
   if (!c->error && !c->lectura && c->salida.fallo) {
-    falla(c, __LINE__, "fundix: sin memoria para el registro (o mayor de 4 GiB)");
+    falla(c, __LINE__, "fundix: %s para el registro (o mayor de 4 GiB)",
+          zundra_comprueba::kMemoriaAgotada);
   }
   return !c->error;
 }
@@ -88,10 +89,7 @@ using namespace fundix;
 // after a report (with the caller's line) for a NULL file, or when memory
 // ran out.
 static quibsave *crea_de_fichero(lc_fichero *fichero, Codificacion cod, int linea) {
-  if (fichero == nullptr) {
-    zundra_comprueba::informa("(fichero) != NULL", kUbicacion, linea);
-    return nullptr;
-  }
+  if (!ZUNDRA_NO_NULO_EN(kUbicacion, fichero, linea)) return nullptr;
   quibsave *c = crea(cod, Medio::fichero, lc_es_lectura(fichero) != 0);
   if (c == nullptr) {
     // Reported: a file written keeps its old content, and the closing at
@@ -118,9 +116,7 @@ quibsave *quibsave_registra_texto_editable(lc_fichero *fichero) {
 }
 
 qb_logico quibsave_libera(quibsave **contexto) {
-  if (contexto == nullptr || *contexto == nullptr) {
-    zundra_comprueba::informa(contexto == nullptr ? "(contexto) != NULL" : "(*contexto) != NULL",
-                              kUbicacion, __LINE__);
+  if (!ZUNDRA_NO_NULO(kUbicacion, contexto) || !ZUNDRA_NO_NULO(kUbicacion, *contexto)) {
     return FALSO;
   }
   quibsave *c = *contexto;
@@ -167,10 +163,7 @@ qb_logico quibsave_libera(quibsave **contexto) {
 // after a report (with the caller's line) for a NULL fm, or when memory
 // ran out.
 static quibsave *crea_de_fichmem(const fichmem *fm, Codificacion cod, int linea) {
-  if (fm == nullptr) {
-    zundra_comprueba::informa("(fm) != NULL", kUbicacion, linea);
-    return nullptr;
-  }
+  if (!ZUNDRA_NO_NULO_EN(kUbicacion, fm, linea)) return nullptr;
   quibsave *c = crea(cod, Medio::fichmem, true);
   if (c != nullptr) carga_fichmem(c, fm);
   return c;
@@ -185,9 +178,7 @@ quibsave *quibsave_fichmem_texto_para_lectura(const fichmem *fm) {
 }
 
 static qb_logico cierra_lectura(quibsave **contexto, bool al_final) {
-  if (contexto == nullptr || *contexto == nullptr) {
-    zundra_comprueba::informa(contexto == nullptr ? "(contexto) != NULL" : "(*contexto) != NULL",
-                              kUbicacion, __LINE__);
+  if (!ZUNDRA_NO_NULO(kUbicacion, contexto) || !ZUNDRA_NO_NULO(kUbicacion, *contexto)) {
     return FALSO;
   }
   quibsave *c = *contexto;
@@ -233,9 +224,7 @@ quibsave *quibsave_fichmem_texto_para_escritura(void) {
 fichmem *quibsave_cierra_fichmem_para_escritura(quibsave **contexto) {
   // Every path gives a memory file: a failed one when no whole record
   // was written.
-  if (contexto == nullptr || *contexto == nullptr) {
-    zundra_comprueba::informa(contexto == nullptr ? "(contexto) != NULL" : "(*contexto) != NULL",
-                              kUbicacion, __LINE__);
+  if (!ZUNDRA_NO_NULO(kUbicacion, contexto) || !ZUNDRA_NO_NULO(kUbicacion, *contexto)) {
     return fichmem_nousar_crea_fallido();
   }
   quibsave *c = *contexto;
@@ -258,7 +247,8 @@ fichmem *quibsave_cierra_fichmem_para_escritura(quibsave **contexto) {
   }
   if (fm == nullptr) {
     // An error, or no memory for the result (then reported here).
-    if (!c->error) falla(c, __LINE__, "fundix: sin memoria para el registro");
+    if (!c->error)
+      falla(c, __LINE__, "fundix: %s para el registro", zundra_comprueba::kMemoriaAgotada);
     fm = fichmem_nousar_crea_fallido();
   }
   destruye(c);
@@ -266,10 +256,7 @@ fichmem *quibsave_cierra_fichmem_para_escritura(quibsave **contexto) {
 }
 
 qb_logico quibsave_es_lectura(const quibsave *contexto) {
-  if (contexto == nullptr) {
-    zundra_comprueba::informa("(contexto) != NULL", kUbicacion, __LINE__);
-    return FALSO;
-  }
+  if (!ZUNDRA_NO_NULO(kUbicacion, contexto)) return FALSO;
   return contexto->lectura ? CIERTO : FALSO;
 }
 

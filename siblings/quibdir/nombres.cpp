@@ -78,8 +78,7 @@ char *copia(std::string_view v) {
 // for a NULL ruta.
 template <typename Elige>
 char *parte_propia(const char *ruta, int linea, Elige elige) {
-  if (!zundra_comprueba::comprueba(ruta != nullptr, "(ruta) != NULL", kUbicacion, linea))
-    return cad_copia_cadena("");
+  if (!ZUNDRA_NO_NULO_EN(kUbicacion, ruta, linea)) return cad_copia_cadena("");
   return copia(elige(divide(ruta)));
 }
 

@@ -115,12 +115,7 @@ bool lee_modo(const qb_wchar *modo, bool &lectura, bool &texto) {
 }
 
 lc_fichero *abre(const qb_wchar *nombre, const qb_wchar *modo, const char *ubicacion, int linea) {
-  if (nombre == nullptr) {
-    zundra_comprueba::informa("(nombre) != NULL", ubicacion, linea);
-    return nullptr;
-  }
-  if (modo == nullptr) {
-    zundra_comprueba::informa("(modo) != NULL", ubicacion, linea);
+  if (!ZUNDRA_NO_NULO_EN(ubicacion, nombre, linea) || !ZUNDRA_NO_NULO_EN(ubicacion, modo, linea)) {
     return nullptr;
   }
   auto f = std::make_unique<lc_fichero>();
@@ -139,7 +134,7 @@ lc_fichero *abre(const qb_wchar *nombre, const qb_wchar *modo, const char *ubica
   f->buf.reset(new (std::nothrow) uint8_t[kBuffer]);
   bool abierto = false;
   if (f->buf == nullptr) {
-    motivo = "memoria agotada";
+    motivo = zundra_comprueba::kMemoriaAgotada;
   } else if (nombre[0] == 0) {
     motivo = por_errno(ENOENT);  // no temporary may be made for an empty name
   } else {
@@ -362,7 +357,7 @@ lc_fichero *f_lc_fopen_u(const qb_wchar *nombre, const qb_wchar *modo, const cha
                          int linea) {
   return zundra_guarda::guarda<lc_fichero *>(
       nullptr, ubicacion, linea, [&] { return abre(nombre, modo, ubicacion, linea); },
-      "no se puede abrir un fichero: memoria agotada");
+      "abrir un fichero");
 }
 
 qb_logico lc_fclose(lc_fichero *fichero) {

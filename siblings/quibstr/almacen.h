@@ -208,7 +208,7 @@ inline T *crea(const T *texto, uint32_t n, uint32_t capacidad) {
   // not worth a second try.
   T *s = reserva_bloque<T>(capacidad_redondeada<T>(std::max(n, capacidad)));
   if (s == nullptr) {
-    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la cadena");
+    ZUNDRA_SIN_MEMORIA(kUbicacion, "la cadena");
     return nullptr;
   }
   if (n > 0) std::memcpy(s, texto, n * sizeof(T));
@@ -291,7 +291,7 @@ inline bool anyade(T **variable, const T *texto, uint32_t n) {
   if (n > kMaxUnidades - lon) return ZUNDRA_INFORMA(kUbicacion, "longitud de la cadena <= maxima");
   const uint32_t total = lon + n;
   if (total > cabecera(*variable)->capacidad && !crece(variable, total, &texto)) {
-    return ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la cadena");
+    return ZUNDRA_SIN_MEMORIA(kUbicacion, "la cadena");
   }
   T *s = *variable;
   std::memmove(s + lon, texto, n * sizeof(T));

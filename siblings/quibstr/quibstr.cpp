@@ -32,32 +32,30 @@ inline unsigned char minuscula(unsigned char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 
-// True when *variable holds an owned narrow string; reports otherwise.
-bool variable_valida(char **variable, int linea) {
-  if (variable == nullptr) return zundra_comprueba::informa("(cadena) != NULL", kUbicacion, linea);
-  if (*variable == nullptr)
-    return zundra_comprueba::informa("(*cadena) != NULL", kUbicacion, linea);
-  if (!es_propia(*variable))
+// True when *cadena holds an owned narrow string; reports otherwise.
+bool variable_valida(char **cadena, int linea) {
+  if (!ZUNDRA_NO_NULO_EN(kUbicacion, cadena, linea) ||
+      !ZUNDRA_NO_NULO_EN(kUbicacion, *cadena, linea)) {
+    return false;
+  }
+  if (!es_propia(*cadena))
     return zundra_comprueba::informa("cadena propia de quibstr", kUbicacion, linea);
   return true;
 }
 
-// Appends for cad_concatena and cad_concatena_n; a NULL *variable starts a
+// Appends for cad_concatena and cad_concatena_n; a NULL *cadena starts a
 // new string.
-void concatena(char **variable, const char *texto, uint32_t n, int linea) {
-  if (variable == nullptr) {
-    zundra_comprueba::informa("(cadena) != NULL", kUbicacion, linea);
+void concatena(char **cadena, const char *texto, uint32_t n, int linea) {
+  if (!ZUNDRA_NO_NULO_EN(kUbicacion, cadena, linea)) return;
+  if (*cadena == nullptr) {
+    *cadena = crea(texto, n, n);
     return;
   }
-  if (*variable == nullptr) {
-    *variable = crea(texto, n, n);
-    return;
-  }
-  if (!es_propia(*variable)) {
+  if (!es_propia(*cadena)) {
     zundra_comprueba::informa("cadena propia de quibstr", kUbicacion, linea);
     return;
   }
-  anyade(variable, texto, n);
+  anyade(cadena, texto, n);
 }
 
 // What copia_midiendo gives when the text did not fit.
@@ -251,10 +249,7 @@ char *cad_crea_vacia(uint32_t capacidad) {
 }
 
 char *cad_reserva_hueco(char **cadena, uint32_t hueco) {
-  if (cadena == nullptr) {
-    zundra_comprueba::informa("(cadena) != NULL", kUbicacion, __LINE__);
-    return nullptr;
-  }
+  if (!ZUNDRA_NO_NULO(kUbicacion, cadena)) return nullptr;
   if (*cadena != nullptr && !es_propia(*cadena)) {
     zundra_comprueba::informa("cadena propia de quibstr", kUbicacion, __LINE__);
     return nullptr;
@@ -267,7 +262,7 @@ char *cad_reserva_hueco(char **cadena, uint32_t hueco) {
   if (*cadena == nullptr) return *cadena = crea("", 0, hueco);
   const char *ninguno = nullptr;  // no text of the caller's to follow
   if (lon + hueco > cabecera(*cadena)->capacidad && !crece(cadena, lon + hueco, &ninguno)) {
-    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la cadena");
+    ZUNDRA_SIN_MEMORIA(kUbicacion, "la cadena");
     return nullptr;
   }
   return *cadena + lon;
@@ -434,7 +429,7 @@ uint32_t quibstr_lista_de_subcadenas(const char *texto, const char *separador, c
     h = static_cast<CabeceraLista *>(std::malloc(static_cast<size_t>(bytes)));
   }
   if (h == nullptr) {
-    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la lista");
+    ZUNDRA_SIN_MEMORIA(kUbicacion, "la lista");
     return 0;
   }
   h->magia = kMagiaLista;
@@ -460,7 +455,7 @@ void quibstr_destruyeListaCadenas(uint32_t num, char ***lista) {
   if (!ZUNDRA_NO_NULO(kUbicacion, lista)) return;
   char **piezas = *lista;
   if (piezas == nullptr) {
-    if (num != 0) ZUNDRA_INFORMA(kUbicacion, "(*lista) != NULL");
+    if (num != 0) ZUNDRA_NO_NULO(kUbicacion, *lista);
     return;
   }
   CabeceraLista *h = cabecera_lista(piezas);

@@ -159,7 +159,7 @@ ctxt_escritor *crea_en_fichero(const char *nombre, qb_logico fin_crlf) {
   if (copia == nullptr) {
     if (e != nullptr) libera(e);
     std::fclose(f);
-    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para el escritor");
+    ZUNDRA_SIN_MEMORIA(kUbicacion, "el escritor");
     return nullptr;
   }
   std::memcpy(copia, nombre, largo + 1);
@@ -180,7 +180,7 @@ ctxt_escritor *ctxt_crea_en_fichero(const char *nombre, qb_logico fin_crlf) {
 
 ctxt_escritor *ctxt_crea_en_memoria(qb_logico fin_crlf) {
   ctxt_escritor *e = nuevo(fin_crlf, kInicialMemoria);
-  if (e == nullptr) ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para el escritor");
+  if (e == nullptr) ZUNDRA_SIN_MEMORIA(kUbicacion, "el escritor");
   return e;
 }
 

@@ -73,14 +73,14 @@ struct Par {
 static_assert(sizeof(Par) == 2 * sizeof(double), "points are packed");
 
 bool lista_valida(const ArrCADENA *lista, const char *ubicacion, int linea) {
-  if (lista == nullptr) return zundra_comprueba::informa("(lista) != NULL", ubicacion, linea);
+  if (!ZUNDRA_NO_NULO_EN(ubicacion, lista, linea)) return false;
   if (lista->magia != kMagiaCadenas)
     return zundra_comprueba::informa("lista de tablix viva", ubicacion, linea);
   return true;
 }
 
 bool puntos_validos(const ArrPunto2D *array, int linea) {
-  if (array == nullptr) return zundra_comprueba::informa("(array) != NULL", kUbicacion, linea);
+  if (!ZUNDRA_NO_NULO_EN(kUbicacion, array, linea)) return false;
   if (array->magia != kMagiaPuntos)
     return zundra_comprueba::informa("array de tablix vivo", kUbicacion, linea);
   return true;
@@ -93,12 +93,12 @@ bool puntos_validos(const ArrPunto2D *array, int linea) {
 ArrCADENA *nueva_lista(uint32_t reserva, bool entera) {
   ArrCADENA *l = static_cast<ArrCADENA *>(std::malloc(sizeof(ArrCADENA)));
   if (l == nullptr) {
-    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la lista");
+    ZUNDRA_SIN_MEMORIA(kUbicacion, "la lista");
     return nullptr;
   }
   *l = {kMagiaCadenas, 0, 0, nullptr};
   if (!asegura(l->elementos, l->capacidad, reserva == 0 ? kReservaInicial : reserva)) {
-    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la reserva");
+    ZUNDRA_SIN_MEMORIA(kUbicacion, "la reserva");
     if (entera) {
       std::free(l);
       return nullptr;
@@ -112,7 +112,7 @@ ArrCADENA *nueva_lista(uint32_t reserva, bool entera) {
 // reported and with the list unchanged, when memory is short.
 bool inserta(ArrCADENA *lista, uint32_t indice, const char *texto) {
   if (!asegura(lista->elementos, lista->capacidad, static_cast<uint64_t>(lista->num) + 1)) {
-    return ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la lista");
+    return ZUNDRA_SIN_MEMORIA(kUbicacion, "la lista");
   }
   char *copia = cad_copia_cadena(texto);
   if (copia == nullptr) return false;  // quibstr reported it
@@ -214,7 +214,7 @@ void arr_QSortCADENA(ArrCADENA *lista, arr_func_compara_cadenas compara) {
   uint32_t medio = lista->num / 2 + 1;
   char **tmp = static_cast<char **>(std::malloc(medio * sizeof(char *)));
   if (tmp == nullptr) {
-    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para ordenar");
+    ZUNDRA_SIN_MEMORIA(kUbicacion, "ordenar");
     return;
   }
   ordena(lista->elementos, lista->num, tmp, compara);
@@ -224,10 +224,7 @@ void arr_QSortCADENA(ArrCADENA *lista, arr_func_compara_cadenas compara) {
 void nousar_RecorreCADENA(ArrCADENA *lista, arr_func_recorre_cadenas funcion, void *datos,
                           const char *ubicacion, int linea) {
   if (!lista_valida(lista, ubicacion, linea)) return;
-  if (funcion == nullptr) {
-    zundra_comprueba::informa("(funcion) != NULL", ubicacion, linea);
-    return;
-  }
+  if (!ZUNDRA_NO_NULO_EN(ubicacion, funcion, linea)) return;
   // Each call gets the address of a copy of the element's pointer: what
   // the function stores there does not change the list.  The count is read
   // again at every step, so a function that shortens the list ends the walk
@@ -265,13 +262,13 @@ void arr_DestruyeCADENA(ArrCADENA **lista) {
 ArrPunto2D *arr_CreaPunto2D(uint32_t reserva) {
   ArrPunto2D *a = static_cast<ArrPunto2D *>(std::malloc(sizeof(ArrPunto2D)));
   if (a == nullptr) {
-    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para el array");
+    ZUNDRA_SIN_MEMORIA(kUbicacion, "el array");
     return nullptr;
   }
   *a = {kMagiaPuntos, 0, 0, nullptr};
   Par *pares = nullptr;
   if (!asegura(pares, a->capacidad, reserva == 0 ? kReservaInicial : reserva)) {
-    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para la reserva");
+    ZUNDRA_SIN_MEMORIA(kUbicacion, "la reserva");
   }
   a->xy = reinterpret_cast<double *>(pares);
   listas_vivas.fetch_add(1, std::memory_order_relaxed);
@@ -282,7 +279,7 @@ void arr_AppendPunto2D(ArrPunto2D *array, double x, double y) {
   if (!puntos_validos(array, __LINE__)) return;
   Par *pares = reinterpret_cast<Par *>(array->xy);
   if (!asegura(pares, array->capacidad, static_cast<uint64_t>(array->num) + 1)) {
-    ZUNDRA_INFORMA(kUbicacion, "memoria suficiente para el array");
+    ZUNDRA_SIN_MEMORIA(kUbicacion, "el array");
     return;
   }
   array->xy = reinterpret_cast<double *>(pares);

@@ -17,8 +17,7 @@ using verbix::kUbicacion;
 // nothing more is written.
 template <class F>
 void protegido(F &&cuerpo) {
-  zundra_guarda::guarda_sin_valor(kUbicacion, __LINE__, std::forward<F>(cuerpo),
-                                  "memoria suficiente");
+  zundra_guarda::guarda_sin_valor(kUbicacion, __LINE__, std::forward<F>(cuerpo), "la linea");
 }
 
 // The narrow literal of texto.
@@ -117,17 +116,11 @@ void escribe_pragma_usuario(ctxt_escritor *h, const std::string &texto, ctxt_fun
 }
 
 // The one line that texto_de(texto) gives, through escribe (a line or an
-// inline writer), for the writers of one line from one text; a NULL
-// argument is reported by the names the entry gives it (que_texto,
-// que_escribe) and nothing is written.
+// inline writer), for the writers of one line from one text; the entry
+// has checked h, texto and escribe.
 template <class Texto>
-void escribe_una_linea(ctxt_escritor *h, const char *texto, const char *que_texto,
-                       ctxt_func_escribe escribe, const char *que_escribe, Texto &&texto_de) {
-  if (!ZUNDRA_NO_NULO(kUbicacion, h) ||
-      !ZUNDRA_COMPRUEBA_TEXTO(kUbicacion, texto != nullptr, que_texto) ||
-      !ZUNDRA_COMPRUEBA_TEXTO(kUbicacion, escribe != nullptr, que_escribe)) {
-    return;
-  }
+void escribe_una_linea(ctxt_escritor *h, const char *texto, ctxt_func_escribe escribe,
+                       Texto &&texto_de) {
   protegido([&] { escribe(texto_de(texto).c_str(), h); });
 }
 
@@ -169,8 +162,9 @@ void utilagco_escribe_separacion_funciones(ctxt_escritor *h, ctxt_func_escribe l
 void utilagco_escribe_include(ctxt_escritor *h, const char *nombre_fichero,
                               ctxt_func_escribe linea) {
   if (!ZUNDRA_NO_NULO(kUbicacion, h) || !ZUNDRA_NO_NULO(kUbicacion, nombre_fichero) ||
-      !ZUNDRA_NO_NULO(kUbicacion, linea))
+      !ZUNDRA_NO_NULO(kUbicacion, linea)) {
     return;
+  }
   protegido(
       [&] { escribe_include(h, nombre_fichero, linea, "include_escribible(nombre_fichero)"); });
 }
@@ -233,18 +227,29 @@ void utilagco_escribe_pragma_acceso_linea_fichero(ctxt_escritor *h, const char *
 
 void utilagco_escribe_pragma_message(ctxt_escritor *h, const char *mensaje,
                                      ctxt_func_escribe linea) {
-  escribe_una_linea(h, mensaje, "(mensaje) != NULL", linea, "(linea) != NULL",
+  if (!ZUNDRA_NO_NULO(kUbicacion, h) || !ZUNDRA_NO_NULO(kUbicacion, mensaje) ||
+      !ZUNDRA_NO_NULO(kUbicacion, linea)) {
+    return;
+  }
+  escribe_una_linea(h, mensaje, linea,
                     [](const char *t) { return "#pragma message(" + literal(t) + ")"; });
 }
 
 void utilagco_escribe_error(ctxt_escritor *h, const char *texto, ctxt_func_escribe linea) {
-  escribe_una_linea(h, texto, "(texto) != NULL", linea, "(linea) != NULL",
-                    [](const char *t) { return "#error " + literal(t); });
+  if (!ZUNDRA_NO_NULO(kUbicacion, h) || !ZUNDRA_NO_NULO(kUbicacion, texto) ||
+      !ZUNDRA_NO_NULO(kUbicacion, linea)) {
+    return;
+  }
+  escribe_una_linea(h, texto, linea, [](const char *t) { return "#error " + literal(t); });
 }
 
 void utilagco_escribe_macro_dll(ctxt_escritor *h, const char *proyecto,
                                 ctxt_func_escribe en_linea) {
-  escribe_una_linea(h, proyecto, "(proyecto) != NULL", en_linea, "(en_linea) != NULL",
+  if (!ZUNDRA_NO_NULO(kUbicacion, h) || !ZUNDRA_NO_NULO(kUbicacion, proyecto) ||
+      !ZUNDRA_NO_NULO(kUbicacion, en_linea)) {
+    return;
+  }
+  escribe_una_linea(h, proyecto, en_linea,
                     [](const char *t) { return "DLL_" + identificador(t, true); });
 }
 
@@ -264,7 +269,11 @@ void utilagco_escribe_define_macro_mayusculas(ctxt_escritor *h, const char *nomb
 
 void utilagco_escribe_uso_macro_recurso_mayusculas(ctxt_escritor *h, const char *nombre,
                                                    ctxt_func_escribe linea) {
-  escribe_una_linea(h, nombre, "(nombre) != NULL", linea, "(linea) != NULL",
+  if (!ZUNDRA_NO_NULO(kUbicacion, h) || !ZUNDRA_NO_NULO(kUbicacion, nombre) ||
+      !ZUNDRA_NO_NULO(kUbicacion, linea)) {
+    return;
+  }
+  escribe_una_linea(h, nombre, linea,
                     [](const char *t) { return "RECURSO(" + identificador(t, true) + ")"; });
 }
 

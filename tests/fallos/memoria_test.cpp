@@ -64,7 +64,8 @@ bool una_de(const std::string &lista, std::string ubicacion) {
 
 // Runs each case with its n-th allocation failing, for every n until the
 // call meets no fault.  With un_informe the fault must be reported once (twice when a closing
-// at the end reports the unread bytes too), naming memory, at one of the
+// at the end reports the unread bytes too), in the siblings' one wording
+// ("memoria agotada"), at one of the
 // case's locations; without, at least once.
 void recorre(const std::vector<Caso> &casos, bool con_malloc, bool un_informe = true) {
   for (const Caso &c : casos) {
@@ -93,7 +94,7 @@ void recorre(const std::vector<Caso> &casos, bool con_malloc, bool un_informe = 
       // may report the unread bytes before it.
       EXPECT_GE(2, num_informes.load()) << primer_informe;
       if (num_informes == 1) {
-        EXPECT_NE(nullptr, std::strstr(primer_informe, "memoria")) << primer_informe;
+        EXPECT_NE(nullptr, std::strstr(primer_informe, "memoria agotada")) << primer_informe;
         EXPECT_TRUE(una_de(c.ubicaciones, primera_ubicacion)) << primera_ubicacion;
       }
     }

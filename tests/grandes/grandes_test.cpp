@@ -606,7 +606,7 @@ TEST(Grandes, SinMemoriaParaElTextoSeDiceConSuTamano) {
                 if (t != nullptr) error = "read with too little memory";
                 auto e = informes.expresiones();
                 if (e.size() != 1 ||
-                    e[0].find("sin memoria para leer el fichero de texto editable (" +
+                    e[0].find("memoria agotada para leer el fichero de texto editable (" +
                               std::to_string(kTexto + 1) + " bytes)") == std::string::npos) {
                   error += " reports:";
                   for (const auto &x : e) error += " [" + x + "]";

@@ -69,6 +69,9 @@ TEST_F(CadenasAnchas, NumerosComoSnprintf) {
   como_snprintf("%.3d %.0d|%8.4x|%-+8.3d|", 7, 0, 0xABu, 5);
   como_snprintf("%*d|%-*d|%*d|", 6, 42, 6, 42, -6, 42);  // negative width: left
   como_snprintf("%.*d|%.*d|%*.*d|", 4, 3, -1, 3, 7, 3, 12);
+  // Every flag at once, flags repeated, a precision of "." alone, a
+  // negative '*' width beside '-'.
+  como_snprintf("[%-+ #08.3x][%0 +-0 5d][%.d][%.f][%-*.*e]", 0xABu, 7, 0, 2.5, -12, 2, 1.5);
   como_snprintf("%f %e %E %g %G", 3.14159265358979, 12345.678, 0.000123, 1e-5, 1e20);
   como_snprintf("%10.3f|%-10.2e|%+.0f|%#.0f|%08.3f", 2.5, 2.5, 2.5, 2.0, -1.25);
   como_snprintf("%.*f|%.*f|%*.*g", 3, 2.0 / 3, -1, 2.5, 12, 4, 1.0 / 7);
@@ -98,6 +101,8 @@ TEST_F(CadenasAnchas, TextoYCaracteres) {
        u"[ab][   x][u]"},
       {toma_u(copiaforu_nousar_formatea(QB_W("[%*s][%.*s]"), -3, QB_W("a"), 1, QB_W("bc"))),
        u"[a  ][b]"},
+      {toma_u(copiaforu_nousar_formatea(QB_W("[%-*.*s][%*.*hs]"), -5, 2, QB_W("abc"), 4, -1, "de")),
+       u"[ab   ][  de]"},
       {toma_u(copiaforu_nousar_formatea(QB_W("%s|%hs"), nullptr, nullptr)), u"(null)|(null)"},
       {toma_u(copiaforu_nousar_formatea(QB_W("%ls"), QB_W("larga"))), u"larga"},
       {toma_u(copiaforu_nousar_formatea(QB_W("%hs|%5hs|%-3hs|%.2hs"), "abc", "de", "f", "ghi")),

@@ -7,8 +7,8 @@
 # public headers (siblings/*.h, include/zundra.h); the siblings may include
 # the headers of their common layer, siblings/comun/; zundra's units may
 # include frame/'s (the location texts and the assertion macro that they
-# all share).  Prints each include found as file:line and exits 1 when
-# there is any.
+# all share).  A public header includes public headers only.  Prints each
+# include found as file:line and exits 1 when there is any.
 #   cabeceras_privadas.py [--raiz DIR]   DIR: the tree (default: this repo)
 import argparse
 import re
@@ -59,18 +59,22 @@ def main(argv):
     for libreria in todas:
         for cabecera in sorted((raiz / libreria).glob("*.h")):
             duenos.setdefault(cabecera.name, []).append(libreria)
+    # Each library's sources with what they may include, and the public
+    # headers, which may include no library's private header.
+    lectores = [(ruta, {libreria} | comunes(libreria)) for libreria in todas
+                for ruta in fuente_c.fuentes(raiz / libreria)]
+    publicas = sorted((raiz / "siblings").glob("*.h")) + sorted((raiz / "include").glob("*.h"))
+    lectores += [(ruta, set()) for ruta in publicas]
     hallados = 0
-    for libreria in todas:
-        permitidas = {libreria} | comunes(libreria)
-        for ruta in fuente_c.fuentes(raiz / libreria):
-            for numero, nombre in includes(ruta):
-                ajenas = [d for d in duenos.get(Path(nombre).name, []) if d not in permitidas]
-                # A name that the library itself (or its common layer) also
-                # holds is found there first.
-                if ajenas and len(ajenas) == len(duenos[Path(nombre).name]):
-                    print(f"{ruta.relative_to(raiz).as_posix()}:{numero}: includes {nombre}, "
-                          f"a private header of {ajenas[0].as_posix()}/")
-                    hallados += 1
+    for ruta, permitidas in lectores:
+        for numero, nombre in includes(ruta):
+            ajenas = [d for d in duenos.get(Path(nombre).name, []) if d not in permitidas]
+            # A name that the library itself (or its common layer) also
+            # holds is found there first.
+            if ajenas and len(ajenas) == len(duenos[Path(nombre).name]):
+                print(f"{ruta.relative_to(raiz).as_posix()}:{numero}: includes {nombre}, "
+                      f"a private header of {ajenas[0].as_posix()}/")
+                hallados += 1
     return 1 if hallados else 0
 
 

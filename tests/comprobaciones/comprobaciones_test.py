@@ -62,8 +62,10 @@ class LlamadasAlSistema(unittest.TestCase):
 
 class CabecerasPrivadas(unittest.TestCase):
     def test_solo_las_propias_las_comunes_y_las_publicas(self):
+        # A library includes its own headers, its common layer's and the
+        # public ones; a public header, public ones only.
         arbol = {
-            "siblings/quibstr.h": "",
+            "siblings/quibstr.h": '#include "qbtipos.h"\n#include "almacen.h"\n',
             "siblings/quibstr/almacen.h": "",
             "siblings/comun/guarda.h": "",
             "siblings/verbix/verbix_interno.h": "",
@@ -88,6 +90,7 @@ class CabecerasPrivadas(unittest.TestCase):
         self.assertEqual(lugares, [
             "codewriting/utilgen.cpp:2",
             "codewriting/utilgen.cpp:3",
+            "siblings/quibstr.h:2",
             "siblings/verbix/literales.cpp:6",
             "siblings/verbix/literales.cpp:7",
         ])

@@ -30,9 +30,10 @@ inline const char *nombre_sitio(Sitio s) {
 }
 
 // The name of the file system that holds ruta ("ext4", "tmpfs", ...), or
-// "unknown".
-inline std::string sistema_de_ficheros(const std::filesystem::path &ruta) {
+// "unknown"; and the RAM file system's folder where the system has one
+// (else the temporary folder).
 #if defined(__linux__)
+inline std::string sistema_de_ficheros(const std::filesystem::path &ruta) {
   struct statfs s;
   if (statfs(ruta.c_str(), &s) != 0) return "unknown";
   switch (static_cast<unsigned long>(s.f_type)) {
@@ -62,11 +63,22 @@ inline std::string sistema_de_ficheros(const std::filesystem::path &ruta) {
       return b;
     }
   }
-#else
-  (void)ruta;
-  return "unknown";
-#endif
 }
+
+inline std::filesystem::path carpeta_en_memoria() {
+  std::error_code ec;
+  if (std::filesystem::is_directory("/dev/shm", ec)) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+#else
+inline std::string sistema_de_ficheros(const std::filesystem::path &) {
+  return "unknown";
+}
+
+inline std::filesystem::path carpeta_en_memoria() {
+  return std::filesystem::temp_directory_path();
+}
+#endif
 
 // Whether the file system keeps its files in memory only.
 inline bool es_memoria(const std::string &sistema) {
@@ -101,11 +113,7 @@ class CarpetaTemporal {
   static std::filesystem::path padre_tmpfs() {
     if (const char *elegido = std::getenv("ZUNDRA_BENCH_TMP"); elegido != nullptr && *elegido)
       return elegido;
-#if defined(__linux__)
-    std::error_code ec;
-    if (std::filesystem::is_directory("/dev/shm", ec)) return "/dev/shm";
-#endif
-    return std::filesystem::temp_directory_path();
+    return carpeta_en_memoria();
   }
   static std::filesystem::path padre_disco() {
     if (const char *elegido = std::getenv("ZUNDRA_BENCH_DISK"); elegido != nullptr && *elegido)

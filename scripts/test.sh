@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Checks that siblings/ chooses the system outside function bodies and
-# that no exception can leave an export, then builds zundra and runs
-# every test: natively (with the install and package checks: the Debian
-# packages judged by lintian, any error or warning failing the run; the
-# Python package's pytest among them, shown once more on its own; and
-# builds the release libraries, warnings as errors), as 32-bit Windows DLLs under
-# wine (on a 32-bit prefix, and again on a 64-bit prefix through WoW64), as
-# 64-bit Windows DLLs under 64-bit wine (with the records exchanged between
-# the three builds), natively again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the concurrency tests under ThreadSanitizer,
-# and each fuzz target for a bounded time.  Does its own set-up.
+# Checks the sources first: in the libraries, no system file or socket
+# call outside the system layer and no include of another library's
+# private header; in the libraries, tests, fuzz targets and benchmarks, no
+# choice of system inside a function body; and that no exception can leave
+# an export.  Then builds zundra and runs every test: natively (with the
+# install and package checks: the Debian packages judged by lintian, any
+# error or warning failing the run; the Python package's pytest among
+# them; and builds the release libraries, warnings as errors), as 32-bit
+# Windows DLLs under wine (on a 32-bit prefix, and again on a 64-bit
+# prefix through WoW64), as 64-bit Windows DLLs under 64-bit wine (with the
+# records exchanged between the three builds), natively again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the concurrency tests
+# under ThreadSanitizer, and each fuzz target for a bounded time.  Does its own set-up.
 #   ZUNDRA_FUZZ_SECONDS   seconds per fuzz target (default 30)
 # Wine prefixes, each made on first use: ZUNDRA_WINEPREFIX (32-bit build,
 # WINEARCH=win32), ZUNDRA_WINEPREFIX_WOW64 (32-bit build, 64-bit prefix),
@@ -33,8 +35,19 @@ wine_ctest=(ctest --repeat after-timeout:2)
 
 step() { printf '\n=== %s\n' "$*"; }
 
-step "No choice of system inside a function body under siblings/"
-scripts/sistema_fuera_de_funciones.py
+# The source checks each print their findings as file:line; all three run
+# before the run stops on any of them.
+fuente_mal=0
+step "No system file or socket call outside the system layer (library sources)"
+scripts/llamadas_al_sistema.py || fuente_mal=1
+step "No include of another library's private header (library sources)"
+scripts/cabeceras_privadas.py || fuente_mal=1
+step "No choice of system inside a function body (libraries, tests, fuzz, benchmarks)"
+scripts/sistema_fuera_de_funciones.py || fuente_mal=1
+if ((fuente_mal)); then
+  echo "The source checks above found faults." >&2
+  exit 1
+fi
 
 step "No exception can leave an export (the libraries' LLVM IR: Linux, 32-bit and 64-bit Windows)"
 cmake -S . -B build/excepciones -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -52,9 +65,6 @@ step "Linux build and tests"
 cmake --preset native >/dev/null
 cmake --build --preset native -j"$jobs"
 ctest --preset native -j"$jobs"
-
-step "Python package (pytest) over the Linux build's libraries"
-ctest --preset native -R '^python$' --output-on-failure
 
 step "Linux release build (-O3 inlines further, and GCC warns of more there)"
 cmake --preset release -B build/release-check -DZUNDRA_WERROR=ON >/dev/null

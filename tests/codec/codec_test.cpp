@@ -214,6 +214,39 @@ const CasoUtf16 kCasosUtf16[] = {
 };
 #undef R
 
+// The narrow-text entries where narrow text is UTF-8 (Linux): each reads
+// the case as the codec does, and the wide literal of the bytes is the
+// literal of what they convert to.  Where narrow text is a code page
+// (Windows), Codec.CodigoAnsiIgualPorCadaEntrada reads it instead.
+#if defined(_WIN32)
+void espera_entradas_estrechas_utf8(const CasoUtf8 &, const std::string &) {}
+#else
+void espera_entradas_estrechas_utf8(const CasoUtf8 &c, const std::string &que) {
+  for (const Ensanchador &e : kEnsanchadores) {
+    EXPECT_EQ(e.convierte(c.bytes), c.ancho) << e.nombre << " " << que;
+  }
+  // The quoting is one to one.
+  EXPECT_EQ(toma(utilagco_dame_cadena_u_entrecomillada(c.bytes.c_str())),
+            toma(utilagco_dame_cadena_u_entrecomillada(prueba::utf8(c.ancho).c_str())))
+      << que;
+  // And the literal of the wide text it converts to.
+  EXPECT_EQ(toma(utilagco_dame_cadena_u_entrecomillada(c.bytes.c_str())),
+            toma(utilagco_dame_cadena_u_entrecomillada_de_ancho(prueba::wc(c.ancho))))
+      << que;
+}
+#endif
+
+// The narrow text a wide case gives on this system.
+#if defined(_WIN32)
+const std::string &estrecho_esperado(const CasoUtf16 &c) {
+  return c.windows;
+}
+#else
+const std::string &estrecho_esperado(const CasoUtf16 &c) {
+  return c.linux;
+}
+#endif
+
 }  // namespace
 
 // The editable-text record reader and the codec's UTF-8 form take UTF-8
@@ -238,20 +271,7 @@ TEST(Codec, Utf8MalFormadoIgualPorCadaEntrada) {
     // The UTF-8 reading: the same on both targets, whatever the code page.
     EXPECT_EQ(toma_u(utunicode_UTF8_a_UNICODE(c.bytes.c_str())), c.ancho)
         << "utunicode_UTF8_a_UNICODE " << que;
-#if !defined(_WIN32)
-    for (const Ensanchador &e : kEnsanchadores) {
-      EXPECT_EQ(e.convierte(c.bytes), c.ancho) << e.nombre << " " << que;
-    }
-    // The wide literal of the bytes is the literal of what they convert
-    // to (the quoting is one to one).
-    EXPECT_EQ(toma(utilagco_dame_cadena_u_entrecomillada(c.bytes.c_str())),
-              toma(utilagco_dame_cadena_u_entrecomillada(prueba::utf8(c.ancho).c_str())))
-        << que;
-    // And the literal of the wide text it converts to.
-    EXPECT_EQ(toma(utilagco_dame_cadena_u_entrecomillada(c.bytes.c_str())),
-              toma(utilagco_dame_cadena_u_entrecomillada_de_ancho(prueba::wc(c.ancho))))
-        << que;
-#endif
+    espera_entradas_estrechas_utf8(c, que);
   }
 }
 
@@ -279,12 +299,8 @@ TEST(Codec, CodigoAnsiIgualPorCadaEntrada) {
 
 TEST(Codec, SurrogatesSueltosIgualPorCadaEntrada) {
   for (const CasoUtf16 &c : kCasosUtf16) {
-#if defined(_WIN32)
-    const std::string &esperado = c.windows;
-#else
-    const std::string &esperado = c.linux;
-    EXPECT_EQ(oraculo_utf::a_utf8(c.ancho), esperado) << "oraculo";
-#endif
+    const std::string &esperado = estrecho_esperado(c);
+    EXPECT_EQ(oraculo_utf::a_utf8(c.ancho), c.linux) << "oraculo";
     for (const Estrechador &e : kEstrechadores) {
       EXPECT_EQ(e.convierte(c.ancho), esperado) << e.nombre << " " << prueba::utf8(c.ancho);
     }

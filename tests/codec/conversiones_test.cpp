@@ -28,22 +28,41 @@ std::u16string a_wide(const std::string &n) {
   return r;
 }
 
-}  // namespace
+struct Par {
+  std::u16string ancho;
+  std::string estrecho;
+};
 
-TEST(Conversiones, AnchoAEstrecho) {
-  const struct {
-    std::u16string ancho;
-    std::string estrecho;
-  } casos[] = {
+// The narrow form of each system: the ANSI code page 1252 on Windows,
+// UTF-8 on Linux.
+#if defined(_WIN32)
+const Par kAnchoAEstrecho[] = {
     {u"", ""},
     {u"include <stdio.h>", "include <stdio.h>"},
-#if defined(_WIN32)
     {u"caf\u00e9", "caf\xE9"},
     {u"\u20ac 5", "\x80 5"},
     {u"\u0101", "?"},         // no 1252 form, and no look-alike either
     {u"\uff02\uff3c", "??"},  // best fit would give a quote and a backslash
     {u"a\xD800z", "a?z"},     // lone surrogate
+};
+const Par kEstrechoAAncho[] = {
+    {u"", ""},
+    {u"abc", "abc"},
+    {u"caf\u00e9", "caf\xE9"},
+    {u"\u20ac", "\x80"},
+};
+// A sequence cut short by a NUL, read narrow (each byte a character of
+// 1252) and written narrow.
+const char16_t kAnchoDeNulCortado[] = u"\u00e2\u201a";
+const char kEstrechoDeParCortado[] = "?";
+// The narrow form of "a" + e-acute + "b".
+const char kAEAgudaB[] =
+    "a\xE9"
+    "b";
 #else
+const Par kAnchoAEstrecho[] = {
+    {u"", ""},
+    {u"include <stdio.h>", "include <stdio.h>"},
     {u"caf\u00e9", "caf\xC3\xA9"},
     {u"\u20ac 5", "\xE2\x82\xAC 5"},
     {u"\u0101", "\xC4\x81"},
@@ -52,34 +71,40 @@ TEST(Conversiones, AnchoAEstrecho) {
     {u"\xDC00", "\xEF\xBF\xBD"},
     {u"\xDE00\xD83D", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // a pair in the wrong order
     {u"x\xD83D", "x\xEF\xBF\xBD"},                  // cut short at the end
+};
+const Par kEstrechoAAncho[] = {
+    {u"", ""},
+    {u"abc", "abc"},
+    {u"caf\u00e9", "caf\xC3\xA9"},
+    {u"\u20ac", "\xE2\x82\xAC"},
+    {u"\U0001F600", "\xF0\x9F\x98\x80"},
+    {u"\U0010FFFF", "\xF4\x8F\xBF\xBF"},
+    {u"\uFFFF", "\xEF\xBF\xBF"},
+    // Ill-formed input: codec_test.cpp, through every entry.
+    {u"a\uFFFDb",
+     "a\x80"
+     "b"},
+};
+// A sequence cut short by a NUL, read narrow (one U+FFFD) and written
+// narrow.
+const char16_t kAnchoDeNulCortado[] = u"\uFFFD";
+const char kEstrechoDeParCortado[] = "\xEF\xBF\xBD";
+// The narrow form of "a" + e-acute + "b".
+const char kAEAgudaB[] =
+    "a\xC3\xA9"
+    "b";
 #endif
-  };
-  for (const auto &c : casos) EXPECT_EQ(a_narrow(c.ancho), c.estrecho) << prueba::utf8(c.ancho);
+
+}  // namespace
+
+TEST(Conversiones, AnchoAEstrecho) {
+  for (const auto &c : kAnchoAEstrecho) {
+    EXPECT_EQ(a_narrow(c.ancho), c.estrecho) << prueba::utf8(c.ancho);
+  }
 }
 
 TEST(Conversiones, EstrechoAAncho) {
-  const struct {
-    std::string estrecho;
-    std::u16string ancho;
-  } casos[] = {
-    {"", u""},
-    {"abc", u"abc"},
-#if defined(_WIN32)
-    {"caf\xE9", u"caf\u00e9"},
-    {"\x80", u"\u20ac"},
-#else
-    {"caf\xC3\xA9", u"caf\u00e9"},
-    {"\xE2\x82\xAC", u"\u20ac"},
-    {"\xF0\x9F\x98\x80", u"\U0001F600"},
-    {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
-    {"\xEF\xBF\xBF", u"\uFFFF"},
-    // Ill-formed input: codec_test.cpp, through every entry.
-    {"a\x80"
-     "b",
-     u"a\uFFFDb"},
-#endif
-  };
-  for (const auto &c : casos) {
+  for (const auto &c : kEstrechoAAncho) {
     EXPECT_EQ(a_wide(c.estrecho), c.ancho) << testing::PrintToString(c.estrecho);
   }
 }
@@ -88,28 +113,23 @@ TEST(Conversiones, EstrechoAAncho) {
 TEST(Conversiones, NadaTrasElNul) {
   const char estrecho[] = "\xE2\x82\0\xAC";
   qb_wchar *w = utunicode_ANSI_a_UNICODE(estrecho);
-#if defined(_WIN32)
-  EXPECT_EQ(de_wc(w).size(), 2u);  // the two bytes, each a character of 1252
-#else
-  EXPECT_EQ(de_wc(w), u"\uFFFD");
-#endif
+  EXPECT_EQ(de_wc(w), kAnchoDeNulCortado);
   widestr_nousar_destruye(&w, "prueba", __LINE__);
 
   const std::u16string ancho(u"\xD83D\0\xDE00", 3);
-#if defined(_WIN32)
-  EXPECT_EQ(a_narrow(ancho), "?");
-#else
-  EXPECT_EQ(a_narrow(ancho), "\xEF\xBF\xBD");
-#endif
+  EXPECT_EQ(a_narrow(ancho), kEstrechoDeParCortado);
 }
 
-// Every character that the narrow form can hold comes back unchanged.
-TEST(Conversiones, IdaYVuelta) {
+// Every character that the narrow form can hold comes back unchanged: each
+// byte of code page 1252, each code point in UTF-8.
 #if defined(_WIN32)
+TEST(Conversiones, IdaYVuelta) {
   std::string todos;
   for (int c = 1; c < 256; ++c) todos += static_cast<char>(c);
   EXPECT_EQ(toma(unicode_a_salida_ANSI_tratando_error(prueba::wc(a_wide(todos)))), todos);
+}
 #else
+TEST(Conversiones, IdaYVuelta) {
   std::u16string todos;
   for (char32_t c = 1; c <= 0x10FFFF; ++c) {
     if (c >= 0xD800 && c < 0xE000) continue;
@@ -123,8 +143,8 @@ TEST(Conversiones, IdaYVuelta) {
   std::string estrecho = a_narrow(todos);
   EXPECT_EQ(estrecho, prueba::utf8(todos));
   EXPECT_TRUE(a_wide(estrecho) == todos);
-#endif
 }
+#endif
 
 TEST(Conversiones, NuloDaNuloSinInforme) {
   CapturaInformes captura;
@@ -148,15 +168,7 @@ TEST(Conversiones, ResultadosContadosYLiberados) {
 TEST(Conversiones, CopiaAcotada) {
   // "a" + e-acute + "b": 3 bytes in 1252, 4 in UTF-8.
   const qb_wchar *texto = QB_W("a\u00e9b");
-#if defined(_WIN32)
-  const std::string entero =
-      "a\xE9"
-      "b";
-#else
-  const std::string entero =
-      "a\xC3\xA9"
-      "b";
-#endif
+  const std::string entero = kAEAgudaB;
   const uint32_t largo = static_cast<uint32_t>(entero.size());
   EXPECT_EQ(anchox_copia_ansi(texto, nullptr, 0), largo);
   for (uint32_t capacidad = 1; capacidad <= largo + 2; ++capacidad) {

@@ -54,13 +54,20 @@ void falla(const std::string &que) {
 // Memory for records and the extra argument, taken from the top of the
 // address space, so that in a 64-bit process its addresses need more
 // than 32 bits.
-void *memoria_alta(size_t n) {
+// The system's reservation: nullptr when there is no room.
 #if defined(_WIN32)
-  void *p = VirtualAlloc(nullptr, n, MEM_RESERVE | MEM_COMMIT | MEM_TOP_DOWN, PAGE_READWRITE);
+void *reserva_alta(size_t n) {
+  return VirtualAlloc(nullptr, n, MEM_RESERVE | MEM_COMMIT | MEM_TOP_DOWN, PAGE_READWRITE);
+}
 #else
+void *reserva_alta(size_t n) {
   void *p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) p = nullptr;
+  return p == MAP_FAILED ? nullptr : p;
+}
 #endif
+
+void *memoria_alta(size_t n) {
+  void *p = reserva_alta(n);
   if (p == nullptr) {
     std::fprintf(stderr, "cruce: no memory\n");
     std::exit(2);
@@ -305,11 +312,18 @@ const Socket kSinSocket = INVALID_SOCKET;
 void cierra(Socket s) {
   closesocket(s);
 }
+bool inicia_sockets() {
+  WSADATA d;
+  return WSAStartup(MAKEWORD(2, 2), &d) == 0;
+}
 #else
 using Socket = int;
 const Socket kSinSocket = -1;
 void cierra(Socket s) {
   close(s);
+}
+bool inicia_sockets() {
+  return true;
 }
 #endif
 
@@ -378,10 +392,7 @@ int cliente() {
 }  // namespace
 
 int main(int argc, char **argv) {
-#if defined(_WIN32)
-  WSADATA d;
-  if (WSAStartup(MAKEWORD(2, 2), &d) != 0) return 2;
-#endif
+  if (!inicia_sockets()) return 2;
   std::string modo = argc > 1 ? argv[1] : "";
   if (modo == "escribe" && argc == 3) return escribe(argv[2]);
   if (modo == "lee" && argc == 3) return lee_de(argv[2]);

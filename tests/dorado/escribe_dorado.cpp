@@ -22,6 +22,10 @@ using Socket = SOCKET;
 static void cierra(Socket s) {
   closesocket(s);
 }
+static bool inicia_sockets() {
+  WSADATA wsa;
+  return WSAStartup(MAKEWORD(2, 2), &wsa) == 0;
+}
 #else
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -30,6 +34,9 @@ static void cierra(Socket s) {
 using Socket = int;
 static void cierra(Socket s) {
   close(s);
+}
+static bool inicia_sockets() {
+  return true;
 }
 #endif
 
@@ -110,10 +117,7 @@ std::string trama(const std::string &bytes) {
 }  // namespace
 
 int main() {
-#if defined(_WIN32)
-  WSADATA wsa;
-  if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return 1;
-#endif
+  if (!inicia_sockets()) return 1;
   qbassert_instala_manejador(cuenta_informe);
   dorado::Dorado d = dorado::esperado();
   bool bien = escribe_fichero("registro.bin", false, d) && escribe_fichero("registro.txt", true, d);

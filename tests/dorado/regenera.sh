@@ -30,7 +30,7 @@ cmake -S "$rel" -B "$rel/build/mingw" "${opts[@]}" \
 cmake --build "$rel/build/mingw" -j8
 
 src=$root/tests/dorado/escribe_dorado.cpp
-flags=(-std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror -I"$rel/siblings")
+flags=(-std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror -I"$rel/siblings" -I"$root/tests/support")
 mkdir -p "$scratch/native" "$scratch/wine"
 g++ "${flags[@]}" "$src" -o "$scratch/escribe_dorado" -L"$rel/build/native/bin" \
   -Wl,-rpath,"$rel/build/native/bin" -lfundix -lquibio -lquibstr -lqbassert -lpthread

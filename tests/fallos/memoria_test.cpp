@@ -148,10 +148,7 @@ std::vector<std::string> elementos(const ArrCADENA *lista) {
 
 }  // namespace
 
-TEST(MemoriaAgotada, CadaEntradaLoInformaYDevuelveSuFallo) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "each DLL has its own C++ runtime: its allocations cannot be failed from here";
-#endif
+TEST_F(MemoriaAgotada, CadaEntradaLoInformaYDevuelveSuFallo) {
   const std::string dir = carpeta_vacia();
   const std::string destino = dir + "/destino.txt";
   const std::string largo = dir + "/un_nombre_mas_largo_que_el_de_una_cadena_corta.ext";
@@ -220,11 +217,10 @@ TEST(MemoriaAgotada, CadaEntradaLoInformaYDevuelveSuFallo) {
 
 // The lists, the report contexts, the text conversions and the network
 // unit name, where most blocks come from malloc.
-TEST(MemoriaAgotada, ListasContextosYConversionesLoInforman) {
-#if !MEMORIA_FALLA_MALLOC
-  GTEST_SKIP() << "malloc is not replaced here: a Windows DLL has its own runtime, and a "
-                  "sanitizer's allocator must see every block";
-#endif
+TEST_F(MemoriaAgotada, ListasContextosYConversionesLoInforman) {
+  if (!kFallaMalloc) {
+    GTEST_SKIP() << "malloc is not replaced here: a sanitizer's allocator must see every block";
+  }
   const std::string largo(600, 'x');  // past every small-text buffer
   const std::u16string largo_u = u16(largo);
   const std::string corto = "contexto estrecho";
@@ -501,10 +497,7 @@ void sin_reservas(const char *que, const std::function<void()> &llamada, int inf
 // forms, the memory files and the files, with the n-th allocation of the
 // call failing.  The record's read and written values are compared
 // whenever no fault was met.
-TEST(MemoriaAgotada, RegistrosFicherosDeMemoriaYSocketsLoInforman) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "each DLL has its own C++ runtime: its allocations cannot be failed from here";
-#endif
+TEST_F(MemoriaAgotada, RegistrosFicherosDeMemoriaYSocketsLoInforman) {
   const std::string dir = carpeta_vacia();
   const std::string destino = dir + "/registro";
   const std::u16string destino_u = u16(destino);

@@ -24,12 +24,13 @@ constexpr char kFistruct[] = "fistruct (ZUNDRA.DLL)";
 
 // A narrow name of the platform's narrow encoding for "datos_ñ" + ext
 // (the ANSI code page 1252 under wine, UTF-8 on Linux).
-std::string nombre_no_ascii(const std::string &ext) {
 #if defined(_WIN32)
-  return "datos_\xf1" + ext;
+constexpr char kEnieEstrecha[] = "\xf1";
 #else
-  return "datos_\xc3\xb1" + ext;
+constexpr char kEnieEstrecha[] = "\xc3\xb1";
 #endif
+std::string nombre_no_ascii(const std::string &ext) {
+  return "datos_" + std::string(kEnieEstrecha) + ext;
 }
 
 // One encoding's pair of exports, by narrow or wide name.
@@ -67,8 +68,8 @@ const Forma kFormas[] = {
 
 // The narrow twin's name as the wide twin would give it, on this
 // platform (u16 reads UTF-8; on Windows the narrow name is code page 1252).
-std::string como_utf8(const std::string &nombre) {
 #if defined(_WIN32)
+std::string como_utf8(const std::string &nombre) {
   std::string r;
   for (unsigned char ch : nombre) {
     if (ch < 0x80) {
@@ -79,10 +80,12 @@ std::string como_utf8(const std::string &nombre) {
     }
   }
   return r;
-#else
-  return nombre;
-#endif
 }
+#else
+std::string como_utf8(const std::string &nombre) {
+  return nombre;
+}
+#endif
 
 TEST(FistructFicheros, CadaFormaVaYVuelve) {
   for (const Forma &f : kFormas) {

@@ -330,12 +330,12 @@ TEST(Decimal, FronterasDeNotacionYEnteros) {
 
 // Pseudo-random bit patterns (a fixed seed), and the low subnormals (the
 // few-digit outputs) in turn.  Fewer under wine, whose run is slower.
-TEST(Decimal, BarridoDeBits) {
 #if defined(_WIN32)
-  constexpr int kAzar = 1000000, kSubnormales = 200000;
+constexpr int kAzar = 1000000, kSubnormales = 200000;
 #else
-  constexpr int kAzar = 3000000, kSubnormales = 1000000;
+constexpr int kAzar = 3000000, kSubnormales = 1000000;
 #endif
+TEST(Decimal, BarridoDeBits) {
   Comparador compara;
   std::mt19937_64 azar(20240611);
   for (int i = 0; i < kAzar; ++i) compara.bits(azar());

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -565,21 +566,29 @@ class Limite {
 
 constexpr uint64_t kTexto = 256 * kMiB + 153;
 
+// The limit under which the text is read whole.  A 64-bit Windows process
+// is not short of address space, and 64-bit wine does not place large
+// blocks in a hole left this way: there the read is checked without it.
+#if defined(_WIN64)
+std::optional<Limite> limite_de_lectura(uint64_t) {
+  return std::nullopt;
+}
+#else
+std::optional<Limite> limite_de_lectura(uint64_t extra) {
+  return std::optional<Limite>(std::in_place, extra);
+}
+#endif
+
 // 256 MiB and 153 bytes of text: the read takes one buffer of the file's
 // size, so it fits in an address space with room for the buffer, the
 // string read and a quarter more (natively under a limit of the address
 // space, under wine in one hole left in it, as a 32-bit process that
-// has no more room); doubling past 256 MiB would not fit.  A 64-bit
-// Windows process is not short of address space, and 64-bit wine does
-// not place large blocks in a hole left this way: there the read is
-// checked without the limit.
+// has no more room); doubling past 256 MiB would not fit.
 TEST(Grandes, RegistroDeTextoEnUnaSolaReserva) {
   espera_bien(ejecuta([] {
                 const char *nombre = "grandes_texto.txt";
                 texto_de_tamano(nombre, kTexto);
-#if !defined(_WIN64)
-                Limite limite(kTexto * 9 / 4);
-#endif
+                [[maybe_unused]] std::optional<Limite> limite = limite_de_lectura(kTexto * 9 / 4);
                 CapturaInformes informes;
                 char *t = static_cast<char *>(fistruct_nousar_lee_texto_editable(nombre, lee_t));
                 std::remove(nombre);

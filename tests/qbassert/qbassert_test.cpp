@@ -31,13 +31,15 @@ void otro(const char *, const char *, int) {
   ++otros;
 }
 
-void pon_entorno(const char *nombre, const char *valor) {
 #if defined(_WIN32)
+void pon_entorno(const char *nombre, const char *valor) {
   _putenv_s(nombre, valor);
-#else
-  setenv(nombre, valor, 1);
-#endif
 }
+#else
+void pon_entorno(const char *nombre, const char *valor) {
+  setenv(nombre, valor, 1);
+}
+#endif
 
 }  // namespace
 

@@ -136,17 +136,20 @@ TEST_F(CadenasAnchas, ConversionesDesconocidasSeCopian) {
   for (const Caso &c : casos) EXPECT_EQ(utf8(c.obtenido), utf8(c.esperado));
 }
 
-TEST_F(CadenasAnchas, TextoEstrechoSeEnsancha) {
+// Narrow text of the system's narrow encoding, and the wide text it stands
+// for.
 #if defined(_WIN32)
-  // The ANSI code page (1252 under the tests' LC_ALL=C).
-  const char *estrecho = "ni\xF1o \x80";
-  const std::u16string esperado = u"ni\u00f1o \u20ac";
+// The ANSI code page (1252 under the tests' LC_ALL=C).
+constexpr char kEstrecho[] = "ni\xF1o \x80";
+constexpr char16_t kEnsanchado[] = u"ni\u00f1o \u20ac";
 #else
-  // UTF-8; each malformed byte becomes U+FFFD.
-  const char *estrecho = "ni\xC3\xB1o \xE2\x82\xAC \xF0\x9F\x98\x80 \xC3 \xFF \xED\xA0\x80";
-  const std::u16string esperado = u"ni\u00f1o \u20ac \U0001F600 \uFFFD \uFFFD \uFFFD\uFFFD\uFFFD";
+// UTF-8; each malformed byte becomes U+FFFD.
+constexpr char kEstrecho[] = "ni\xC3\xB1o \xE2\x82\xAC \xF0\x9F\x98\x80 \xC3 \xFF \xED\xA0\x80";
+constexpr char16_t kEnsanchado[] = u"ni\u00f1o \u20ac \U0001F600 \uFFFD \uFFFD \uFFFD\uFFFD\uFFFD";
 #endif
-  EXPECT_EQ(utf8(toma_u(copiaforu_nousar_formatea(QB_W("%hs"), estrecho))), utf8(esperado));
+
+TEST_F(CadenasAnchas, TextoEstrechoSeEnsancha) {
+  EXPECT_EQ(utf8(toma_u(copiaforu_nousar_formatea(QB_W("%hs"), kEstrecho))), utf8(kEnsanchado));
 }
 
 TEST_F(CadenasAnchas, CopiasYConcatenacion) {

@@ -4,9 +4,12 @@
 // so that the n-th allocation after arming returns NULL or throws
 // std::bad_alloc; con_fallo_en runs a call with that fault armed and keeps
 // the reports it makes.  Include it in exactly one file of a test program.
-// A Windows DLL has its own C++ runtime, so there nothing is replaced.
+// A Windows DLL has its own C++ runtime, so there nothing is replaced, and
+// the tests of the fixture MemoriaAgotada are skipped.
 #ifndef PRUEBA_FALLA_MEMORIA_H
 #define PRUEBA_FALLA_MEMORIA_H
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cerrno>
@@ -25,6 +28,23 @@
 #endif
 
 namespace prueba::memoria {
+
+// Whether malloc's blocks can be failed (see MEMORIA_FALLA_MALLOC).
+inline constexpr bool kFallaMalloc = MEMORIA_FALLA_MALLOC != 0;
+
+// The fixture of the tests that fail the libraries' allocations: where
+// the libraries' allocations cannot be failed from the test program, each
+// test is skipped.
+#if defined(_WIN32)
+class MemoriaAgotada : public testing::Test {
+ protected:
+  void SetUp() override {
+    GTEST_SKIP() << "each DLL has its own C++ runtime: its allocations cannot be failed from here";
+  }
+};
+#else
+class MemoriaAgotada : public testing::Test {};
+#endif
 
 // The allocation that fails (0: none) and the allocations counted since
 // the fault was armed.  One fault at most per arming.  malloc and its kin

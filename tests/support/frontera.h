@@ -18,31 +18,43 @@
 
 namespace prueba {
 
+// The system's side: the page size, and two pages whose second cannot be
+// read (and their release).
+#if defined(_WIN32)
+inline size_t tamano_de_pagina() {
+  SYSTEM_INFO si;
+  GetSystemInfo(&si);
+  return si.dwPageSize;
+}
+inline char *dos_paginas_la_segunda_cerrada(size_t pagina) {
+  char *base = static_cast<char *>(
+      VirtualAlloc(nullptr, 2 * pagina, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  DWORD antes;
+  VirtualProtect(base + pagina, pagina, PAGE_NOACCESS, &antes);
+  return base;
+}
+inline void libera_paginas(char *base, size_t) {
+  VirtualFree(base, 0, MEM_RELEASE);
+}
+#else
+inline size_t tamano_de_pagina() {
+  return static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+inline char *dos_paginas_la_segunda_cerrada(size_t pagina) {
+  char *base = static_cast<char *>(
+      mmap(nullptr, 2 * pagina, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  mprotect(base + pagina, pagina, PROT_NONE);
+  return base;
+}
+inline void libera_paginas(char *base, size_t pagina) {
+  munmap(base, 2 * pagina);
+}
+#endif
+
 class Frontera {
  public:
-  Frontera() {
-#if defined(_WIN32)
-    SYSTEM_INFO si;
-    GetSystemInfo(&si);
-    pagina_ = si.dwPageSize;
-    base_ = static_cast<char *>(
-        VirtualAlloc(nullptr, 2 * pagina_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-    DWORD antes;
-    VirtualProtect(base_ + pagina_, pagina_, PAGE_NOACCESS, &antes);
-#else
-    pagina_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    base_ = static_cast<char *>(
-        mmap(nullptr, 2 * pagina_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    mprotect(base_ + pagina_, pagina_, PROT_NONE);
-#endif
-  }
-  ~Frontera() {
-#if defined(_WIN32)
-    VirtualFree(base_, 0, MEM_RELEASE);
-#else
-    munmap(base_, 2 * pagina_);
-#endif
-  }
+  Frontera() : pagina_(tamano_de_pagina()), base_(dos_paginas_la_segunda_cerrada(pagina_)) {}
+  ~Frontera() { libera_paginas(base_, pagina_); }
   Frontera(const Frontera &) = delete;
   Frontera &operator=(const Frontera &) = delete;
 
@@ -55,8 +67,8 @@ class Frontera {
   }
 
  private:
-  size_t pagina_ = 0;
-  char *base_ = nullptr;
+  size_t pagina_;
+  char *base_;
 };
 
 }  // namespace prueba

@@ -368,6 +368,28 @@ TEST(Compilados, LiteralesEstrechos) {
   programa.escribe("lit_estrecho.c");
 }
 
+struct Texto {
+  std::string estrecho;  // in the narrow code page of the target
+  std::u16string ancho;  // what it stands for
+};
+
+// A text outside ASCII in the target's narrow encoding.
+#if defined(_WIN32)
+// The ANSI code page is 1252 under wine with LC_ALL=C.
+const Texto kTextoNoAscii = {
+    "Espa\xf1"
+    "a \x80 \xe9\n\xfc\x9c\xa0"
+    "f",
+    u"Espa\u00f1a \u20ac \u00e9\n\u00fc\u0153\u00a0f"};
+#else
+// Narrow text is UTF-8 on Linux.
+const Texto kTextoNoAscii = {
+    "Espa\xc3\xb1"
+    "a \xe2\x82\xac\n\xf0\x9f\x98\x80"
+    "f\xc2\xa0",
+    u"Espa\u00f1a \u20ac\n\U0001F600f\u00a0"};
+#endif
+
 TEST(Compilados, LiteralesAnchos) {
   ProgramaC programa(true);
   for (const std::string &interior : interiores_simples()) {
@@ -376,33 +398,17 @@ TEST(Compilados, LiteralesAnchos) {
                       anchos_c(ascii_a_u16(interior)));
     }
   }
-  struct Texto {
-    std::string estrecho;  // in the narrow code page of the target
-    std::u16string ancho;  // what it stands for
-  };
   std::vector<Texto> textos = {
-    {"abc", u"abc"},
-    {"", u""},
-    {"abc\n", u"abc\n"},
-    {"a\"b\\c\nd\te\x01"
-     "7",
-     u"a\"b\\c\nd\te\x01"
-     "7"},
-    {"?\?= ?\?/\n?\?'", u"?\?= ?\?/\n?\?'"},
-    {repite("abcdefghij", 20) + "\nfin", ascii_a_u16(repite("abcdefghij", 20) + "\nfin")},
-#if defined(_WIN32)
-    // The ANSI code page is 1252 under wine with LC_ALL=C.
-    {"Espa\xf1"
-     "a \x80 \xe9\n\xfc\x9c\xa0"
-     "f",
-     u"Espa\u00f1a \u20ac \u00e9\n\u00fc\u0153\u00a0f"},
-#else
-    // Narrow text is UTF-8 on Linux.
-    {"Espa\xc3\xb1"
-     "a \xe2\x82\xac\n\xf0\x9f\x98\x80"
-     "f\xc2\xa0",
-     u"Espa\u00f1a \u20ac\n\U0001F600f\u00a0"},
-#endif
+      {"abc", u"abc"},
+      {"", u""},
+      {"abc\n", u"abc\n"},
+      {"a\"b\\c\nd\te\x01"
+       "7",
+       u"a\"b\\c\nd\te\x01"
+       "7"},
+      {"?\?= ?\?/\n?\?'", u"?\?= ?\?/\n?\?'"},
+      {repite("abcdefghij", 20) + "\nfin", ascii_a_u16(repite("abcdefghij", 20) + "\nfin")},
+      kTextoNoAscii,
   };
   for (const Texto &t : textos) {
     for (qb_logico indentar : {0, 1}) {

@@ -71,10 +71,7 @@ std::string escrito_con_fallo_en(const Caso &c, long n, bool *fallo) {
 
 }  // namespace
 
-TEST(MemoriaAgotada, CadaPrimitivaLoInformaUnaVezYNoEscribeNada) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "each DLL has its own C++ runtime: its allocations cannot be failed from here";
-#endif
+TEST_F(MemoriaAgotada, CadaPrimitivaLoInformaUnaVezYNoEscribeNada) {
   for (const Caso &c : kCasos) {
     bool fallo = false;
     const std::string completo = escrito_con_fallo_en(c, 0, &fallo);

@@ -142,25 +142,37 @@ TEST(VerbixGenerado, LiteralesEstrechos) {
 
 // ---- wide literals -------------------------------------------------------
 
-#if !defined(_WIN32)
-std::string utf8_de(char32_t c) {
-  std::u16string u;
-  if (c >= 0x10000) {
-    u += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-    u += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-  } else {
-    u += static_cast<char16_t>(c);
-  }
-  return prueba::utf8(u);
-}
-#endif
+struct TextoAncho {
+  std::string narrow;
+  std::u16string esperado;
+};
 
-// The wchar_t array a wide literal must give: UTF-16 units where wchar_t
-// has 16 bits (Windows), code points where it has 32 (Linux).
-std::string wchar_c(const std::u16string &t) {
+// Per system: the wchar_t array a wide literal must give (UTF-16 units
+// where wchar_t has 16 bits, Windows; code points where it has 32, Linux),
+// texts of the narrow encoding with the wide text each stands for, and a
+// random narrow character.
 #if defined(_WIN32)
+std::string wchar_c(const std::u16string &t) {
   return prueba::unidades_c(t);
+}
+
+// Code page 1252 (wine runs with LC_ALL=C).
+const TextoAncho kTextosNoAscii[] = {
+    {"\xe9"
+     "A\xa0\xff\x80\x9f",
+     u"\u00e9A\u00a0\u00ff\u20ac\u0178"},
+    {"\xbf"
+     "0\xe9"
+     "f",
+     u"\u00bf0\u00e9f"},
+};
+
+// Any byte but NUL.
+std::string caracter_al_azar(uint32_t x) {
+  return std::string(1, static_cast<char>(1 + x % 255));
+}
 #else
+std::string wchar_c(const std::u16string &t) {
   std::string r = "{";
   char b[16];
   const qb_wchar *p = reinterpret_cast<const qb_wchar *>(t.data());
@@ -171,46 +183,48 @@ std::string wchar_c(const std::u16string &t) {
     p += paso.largo;
   }
   return r + "0x0}";
-#endif
 }
 
-struct TextoAncho {
-  std::string narrow;
-  std::u16string esperado;
+const TextoAncho kTextosNoAscii[] = {
+    {"\xc3\xa9"
+     "A\xc2\xa0\xc3\xbf\xe2\x82\xac",
+     u"\u00e9A\u00a0\u00ff\u20ac"},
+    {"\xc2\x80\xc2\x9f"
+     "7\xc2\x85"
+     "0",
+     u"\u0080\u009f7\u00850"},
+    {"\xf0\x9f\x98\x80"
+     "F\xf4\x8f\xbf\xbf"
+     "0",
+     u"\U0001F600F\U0010FFFF0"},
+    {"\xef\xbf\xbd\xef\xbf\xbf\xed\x9f\xbf\xee\x80\x80", u"\ufffd\uffff\ud7ff\ue000"},
 };
+
+std::string utf8_de(char32_t c) {
+  std::u16string u;
+  if (c >= 0x10000) {
+    u += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+    u += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+  } else {
+    u += static_cast<char16_t>(c);
+  }
+  return prueba::utf8(u);
+}
+
+// A code point of one of the ranges, in UTF-8.
+std::string caracter_al_azar(uint32_t x) {
+  static const char32_t kTramos[][2] = {{1, 0x7F},       {0x80, 0x9F},     {0xA0, 0xFF},
+                                        {0x100, 0xD7FF}, {0xE000, 0xFFFF}, {0x10000, 0x10FFFF},
+                                        {'0', '9'},      {'?', '?'}};
+  const char32_t *tramo = kTramos[x % 8];
+  return utf8_de(tramo[0] + (x >> 3) % (tramo[1] - tramo[0] + 1));
+}
+#endif
 
 TEST(VerbixGenerado, LiteralesAnchos) {
   std::vector<TextoAncho> casos;
   for (const std::string &s : textos_dificiles()) casos.push_back({s, prueba::u16(s)});
-#if defined(_WIN32)
-  // Code page 1252 (wine runs with LC_ALL=C).
-  casos.push_back(
-      {"\xe9"
-       "A\xa0\xff\x80\x9f",
-       u"\u00e9A\u00a0\u00ff\u20ac\u0178"});
-  casos.push_back(
-      {"\xbf"
-       "0\xe9"
-       "f",
-       u"\u00bf0\u00e9f"});
-#else
-  casos.push_back(
-      {"\xc3\xa9"
-       "A\xc2\xa0\xc3\xbf\xe2\x82\xac",
-       u"\u00e9A\u00a0\u00ff\u20ac"});
-  casos.push_back(
-      {"\xc2\x80\xc2\x9f"
-       "7\xc2\x85"
-       "0",
-       u"\u0080\u009f7\u00850"});
-  casos.push_back(
-      {"\xf0\x9f\x98\x80"
-       "F\xf4\x8f\xbf\xbf"
-       "0",
-       u"\U0001F600F\U0010FFFF0"});
-  casos.push_back(
-      {"\xef\xbf\xbd\xef\xbf\xbf\xed\x9f\xbf\xee\x80\x80", u"\ufffd\uffff\ud7ff\ue000"});
-#endif
+  casos.insert(casos.end(), std::begin(kTextosNoAscii), std::end(kTextosNoAscii));
 
   // Random texts: their expected units are the narrow text's conversion.
   std::mt19937 azar(7u);
@@ -219,15 +233,7 @@ TEST(VerbixGenerado, LiteralesAnchos) {
     size_t largo = k % 30 == 29 ? 1500 : azar() % 40;
     for (size_t i = 0; i < largo; ++i) {
       uint32_t x = azar();
-#if defined(_WIN32)
-      s += static_cast<char>(1 + x % 255);
-#else
-      static const char32_t kTramos[][2] = {{1, 0x7F},       {0x80, 0x9F},     {0xA0, 0xFF},
-                                            {0x100, 0xD7FF}, {0xE000, 0xFFFF}, {0x10000, 0x10FFFF},
-                                            {'0', '9'},      {'?', '?'}};
-      const char32_t *tramo = kTramos[x % 8];
-      s += utf8_de(tramo[0] + (x >> 3) % (tramo[1] - tramo[0] + 1));
-#endif
+      s += caracter_al_azar(x);
     }
     qb_wchar *w = utunicode_ANSI_a_UNICODE(s.c_str());
     casos.push_back({s, prueba::de_wc(w)});

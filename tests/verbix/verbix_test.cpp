@@ -12,9 +12,9 @@
 
 #include "frontera.h"
 #include "graba.h"
-#include "verbix_interno.h"
 #include "quibtxt.h"
 #include "soporte.h"
+#include "verbix_interno.h"
 
 namespace {
 
@@ -307,16 +307,9 @@ TEST(VerbixLiterales, EstrechoEscapaLoDocumentado) {
   for (const Cita &c : casos) EXPECT_EQ(estrecho(c.texto), c.literal) << c.literal;
 }
 
-TEST(VerbixLiterales, AnchoEscapaLoDocumentado) {
-  std::vector<Cita> casos = {
-    {"", R"(L"")"},
-    {"abc 123", R"(L"abc 123")"},
-    {"a\"b\\c\n\t?\?=?", R"(L"a\"b\\c\n\t?\?=?")"},
-    {"\x01"
-     "7\x1f\x7f"
-     "0",
-     R"(L"\0017\037\1770")"},
+// Texts outside ASCII in the narrow encoding, and their wide literals.
 #if defined(_WIN32)
+const Cita kCitasAnchasNoAscii[] = {
     // The narrow text is in code page 1252 here.
     {"\xe9", R"(L"\u00E9")"},
     {"\xe9"
@@ -324,7 +317,9 @@ TEST(VerbixLiterales, AnchoEscapaLoDocumentado) {
      R"(L"\u00E9A")"},
     {"\xa0\xff", R"(L"\u00A0\u00FF")"},
     {"\x80\x9f", R"(L"\u20AC\u0178")"},
+};
 #else
+const Cita kCitasAnchasNoAscii[] = {
     // The narrow text is UTF-8 here.
     {"\xc3\xa9", R"(L"\u00E9")"},
     {"\xc3\xa9"
@@ -339,8 +334,20 @@ TEST(VerbixLiterales, AnchoEscapaLoDocumentado) {
      R"(L"\U0001F600F")"},
     {"\xf4\x8f\xbf\xbf", R"(L"\U0010FFFF")"},
     {"\xff", R"(L"\uFFFD")"},
+};
 #endif
+
+TEST(VerbixLiterales, AnchoEscapaLoDocumentado) {
+  std::vector<Cita> casos = {
+      {"", R"(L"")"},
+      {"abc 123", R"(L"abc 123")"},
+      {"a\"b\\c\n\t?\?=?", R"(L"a\"b\\c\n\t?\?=?")"},
+      {"\x01"
+       "7\x1f\x7f"
+       "0",
+       R"(L"\0017\037\1770")"},
   };
+  casos.insert(casos.end(), std::begin(kCitasAnchasNoAscii), std::end(kCitasAnchasNoAscii));
   for (const Cita &c : casos) EXPECT_EQ(ancho(c.texto), c.literal) << c.literal;
 }
 

@@ -1,7 +1,7 @@
 // registro_prueba.h - a test record with every field kind, registered by
 // one function in both directions, and helpers to compare records and to
-// write or read them through memory files.  Shared by the fundix and
-// fistruct tests.
+// write or read them through memory files.  Shared by the fundix,
+// fistruct, concurrency, failure, large-input and zreg tests.
 #ifndef ZUNDRA_TEST_REGISTRO_PRUEBA_H
 #define ZUNDRA_TEST_REGISTRO_PRUEBA_H
 

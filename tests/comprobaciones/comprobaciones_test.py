@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+# The source checks of the test command, each run over a small tree made
+# here: every case it must find is found, at its line, and nothing that
+# only looks like one (a word in a comment or a string, a member call, a
+# condition outside a function, an allowed include).
+import subprocess
+import sys
+import tempfile
+import textwrap
+import unittest
+from pathlib import Path
+
+SCRIPTS = Path(__file__).resolve().parent.parent.parent / "scripts"
+
+
+def ejecuta(script, arbol):
+    """The file:line of each finding of script over the tree arbol (a
+    dict path -> text), and its exit status."""
+    with tempfile.TemporaryDirectory() as raiz:
+        for ruta, texto in arbol.items():
+            destino = Path(raiz) / ruta
+            destino.parent.mkdir(parents=True, exist_ok=True)
+            destino.write_text(textwrap.dedent(texto))
+        salida = subprocess.run([sys.executable, SCRIPTS / script, "--raiz", raiz],
+                                capture_output=True, text=True)
+    lugares = [":".join(l.split(":")[:2]) for l in salida.stdout.splitlines()]
+    return sorted(lugares), salida.returncode
+
+
+class LlamadasAlSistema(unittest.TestCase):
+    def test_solo_la_capa_del_sistema_llama(self):
+        llamadas = """\
+            // fopen(x) in a comment, and "open(" in a string
+            int f(const char *n) {
+              Lector l; l.open(n); p->send(n);
+              int d = ::open(n, 0);
+              FILE *g = std::fopen(n, "wb");
+              HANDLE h = CreateFileW(0, 0, 0, 0, 0, 0, 0);
+              return WSASend(d) + recv(d, 0, 0, 0) + reopen(n);
+            }
+            """
+        arbol = {
+            "siblings/quibtxt/quibtxt.cpp": llamadas,
+            "siblings/comun/sistema_posix.cpp": llamadas,
+            "records/fistruct.cpp": "void g() {\n  rename(\"a\", \"b\");\n}\n",
+        }
+        lugares, estado = ejecuta("llamadas_al_sistema.py", arbol)
+        self.assertEqual(lugares, [
+            "records/fistruct.cpp:2",
+            "siblings/quibtxt/quibtxt.cpp:4",
+            "siblings/quibtxt/quibtxt.cpp:5",
+            "siblings/quibtxt/quibtxt.cpp:6",
+            "siblings/quibtxt/quibtxt.cpp:7",
+            "siblings/quibtxt/quibtxt.cpp:7",
+        ])
+        self.assertEqual(estado, 1)
+
+    def test_arbol_limpio(self):
+        self.assertEqual(ejecuta("llamadas_al_sistema.py", {"frame/a.cpp": "int a() { return 0; }\n"}),
+                         ([], 0))
+
+
+class CabecerasPrivadas(unittest.TestCase):
+    def test_solo_las_propias_las_comunes_y_las_publicas(self):
+        # A library includes its own headers, its common layer's and the
+        # public ones; a public header, public ones only.
+        arbol = {
+            "siblings/quibstr.h": '#include "qbtipos.h"\n#include "almacen.h"\n',
+            "siblings/quibstr/almacen.h": "",
+            "siblings/comun/guarda.h": "",
+            "siblings/verbix/verbix_interno.h": "",
+            "siblings/verbix/literales.cpp": """\
+                #include "quibstr.h"
+                #include "guarda.h"
+                #include "verbix_interno.h"
+                // #include "almacen.h"
+                const char *t = "\\n#include \\"almacen.h\\"\\n";
+                #include "almacen.h"
+                #include "../quibstr/almacen.h"
+                """,
+            "frame/asercion.h": "",
+            "records/fistruct_internos.h": "",
+            "codewriting/utilgen.cpp": """\
+                #include "asercion.h"
+                #include "fistruct_internos.h"
+                #include "guarda.h"
+                """,
+        }
+        lugares, estado = ejecuta("cabeceras_privadas.py", arbol)
+        self.assertEqual(lugares, [
+            "codewriting/utilgen.cpp:2",
+            "codewriting/utilgen.cpp:3",
+            "siblings/quibstr.h:2",
+            "siblings/verbix/literales.cpp:6",
+            "siblings/verbix/literales.cpp:7",
+        ])
+        self.assertEqual(estado, 1)
+
+
+class SistemaFueraDeFunciones(unittest.TestCase):
+    def test_condiciones_dentro_de_funciones(self):
+        arbol = {
+            "tests/a/a_test.cpp": """\
+                #if defined(_WIN32)
+                TEST(A, Windows) { EXPECT_TRUE(true); }
+                #endif
+                namespace {
+                #ifdef __linux__
+                const int k = 1;
+                #endif
+                }
+                TEST(A, Cuerpo) {
+                #if !defined(_WIN32)
+                  EXPECT_TRUE(true);
+                #endif
+                }
+                struct F : testing::Test {
+                  void SetUp() override {
+                #ifdef _MSC_VER
+                  #endif
+                  }
+                };
+                """,
+            "tests/googletest/g.cc": "void g() {\n#if _WIN32\n#endif\n}\n",
+            "bench/b.cpp": "void b() {\n  if (x) {\n#if defined(__APPLE__)\n#endif\n  }\n}\n",
+        }
+        lugares, estado = ejecuta("sistema_fuera_de_funciones.py", arbol)
+        self.assertEqual(lugares, ["bench/b.cpp:3", "tests/a/a_test.cpp:10",
+                                   "tests/a/a_test.cpp:16"])
+        self.assertEqual(estado, 1)
+
+
+if __name__ == "__main__":
+    unittest.main()

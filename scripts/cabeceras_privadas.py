@@ -4,10 +4,11 @@
 # without touching another.  A library is a folder siblings/<name>/ or one
 # of zundra's units (records/, codewriting/, genrules/, frame/); its
 # private headers are the .h files in its folder.  Anyone may include the
-# public headers (siblings/*.h, include/zundra.h); the siblings may include
-# the headers of their common layer, siblings/comun/; zundra's units may
-# include frame/'s (the location texts and the assertion macro that they
-# all share).  A public header includes public headers only.  Prints each
+# public headers (siblings/*.h, include/zundra.h); every library may
+# include the headers of the common layer, siblings/comun/ (the check
+# family is one for the siblings and zundra's units); zundra's units may
+# include frame/'s too (the location texts and the assertion macro that
+# they all share).  A public header includes public headers only.  Prints each
 # include found as file:line and exits 1 when there is any.
 #   cabeceras_privadas.py [--raiz DIR]   DIR: the tree (default: this repo)
 import argparse
@@ -32,7 +33,7 @@ def comunes(libreria):
     """The folders whose headers libreria may include besides its own."""
     if libreria.parts[0] == "siblings":
         return {Path("siblings/comun")}
-    return {Path("frame")}
+    return {Path("siblings/comun"), Path("frame")}
 
 
 def includes(ruta):

@@ -62,8 +62,9 @@ class LlamadasAlSistema(unittest.TestCase):
 
 class CabecerasPrivadas(unittest.TestCase):
     def test_solo_las_propias_las_comunes_y_las_publicas(self):
-        # A library includes its own headers, its common layer's and the
-        # public ones; a public header, public ones only.
+        # A library includes its own headers, the common layer's and the
+        # public ones (zundra's units frame/'s as well); a public header,
+        # public ones only.
         arbol = {
             "siblings/quibstr.h": '#include "qbtipos.h"\n#include "almacen.h"\n',
             "siblings/quibstr/almacen.h": "",
@@ -89,7 +90,6 @@ class CabecerasPrivadas(unittest.TestCase):
         lugares, estado = ejecuta("cabeceras_privadas.py", arbol)
         self.assertEqual(lugares, [
             "codewriting/utilgen.cpp:2",
-            "codewriting/utilgen.cpp:3",
             "siblings/quibstr.h:2",
             "siblings/verbix/literales.cpp:6",
             "siblings/verbix/literales.cpp:7",

@@ -409,7 +409,7 @@ bool reemplaza(Abierto &t, std::string &motivo) {
     info->reemplaza = TRUE;
     e = con_reintentos([&]() -> DWORD { return renombra(kClaseRenombrado); });
   }
-  cierra(t);
+  cierra(t, nullptr);
   if (no_admitido(e)) {
     Reemplazo en_curso(clave_de(t.destino));
     e = con_reintentos([&]() -> DWORD {

@@ -13,12 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <random>
 #include <string>
@@ -28,8 +31,10 @@
 #include "fundix.h"
 #include "hijos.h"
 #include "quibio.h"
+#include "quibtxt.h"
 #include "red_prueba.h"
 #include "registro_prueba.h"
+#include "sistema.h"
 #include "soporte.h"
 #include "zundra.h"
 
@@ -803,25 +808,62 @@ struct Numerado {
   }
 };
 
-// Writes record numero to nombre; with anonimo false the temporary is
-// named from the start (Linux: as on a file system without O_TMPFILE).
-void graba_numerado(const std::string &nombre, int32_t numero, bool anonimo) {
-  Numerado n(numero);
-  if (!anonimo) quibio_falla_en("tmpfile", 1);
-  fistruct_nousar_graba(&n.e.r, nombre.c_str(), graba_registro);
+// What a killed writer writes: a record through quibio, or a generated
+// source through quibtxt.
+enum class Clase { registro, texto };
+
+// The generated source numero: about 4 MiB of lines that follow from it.
+std::string texto_numerado(int32_t numero) {
+  std::string t;
+  for (int i = 0; t.size() < (4u << 20); ++i) {
+    t += "static const int generado_" + std::to_string(numero) + "_" + std::to_string(i) + " = " +
+         std::to_string(i * 7) + ";\n";
+  }
+  return t;
+}
+
+// An unnamed temporary refused, as by a file system without O_TMPFILE.
+zundra_sistema::Mango sin_anonimo(zundra_sistema::Mango, uint32_t) {
+  errno = EOPNOTSUPP;
+  return zundra_sistema::kSinMango;
+}
+
+// Writes record (or source) numero to nombre; with anonimo false the
+// temporary is named from the start (Linux: as on a file system without
+// O_TMPFILE).
+void graba_numerado(Clase clase, const std::string &nombre, int32_t numero, bool anonimo) {
+  if (clase == Clase::registro) {
+    Numerado n(numero);
+    if (!anonimo) quibio_falla_en("tmpfile", 1);
+    fistruct_nousar_graba(&n.e.r, nombre.c_str(), graba_registro);
+    return;
+  }
+  if (!anonimo)
+    static_cast<zundra_sistema::Metodos *>(ctxt_nousar_sistema())->abre_anonimo = sin_anonimo;
+  const std::string t = texto_numerado(numero);
+  ctxt_escritor *e = ctxt_crea_en_fichero(nombre.c_str(), FALSO);
+  if (e == nullptr) return;
+  size_t ini = 0;
+  while (ini < t.size()) {
+    size_t fin = t.find('\n', ini);
+    ctxt_escr_string(t.substr(ini, fin - ini).c_str(), e);
+    ini = fin + 1;
+  }
+  ctxt_cierra(&e);
 }
 
 #if defined(_WIN32)
 // The same program started as a writer (Escritor below): it writes the
-// record that ZUNDRA_ESCRITOR names ("number name") and ends, before any
-// test runs.
+// record or source that ZUNDRA_ESCRITOR names ("class number name") and
+// ends, before any test runs.
 const bool kEsEscritor = [] {
   char orden[1024];
   DWORD n = GetEnvironmentVariableA("ZUNDRA_ESCRITOR", orden, sizeof orden);
   if (n == 0 || n >= sizeof orden) return false;
   char *resto = nullptr;
-  long numero = std::strtol(orden, &resto, 10);
-  graba_numerado(resto + 1, static_cast<int32_t>(numero), true);
+  const Clase clase = orden[0] == 't' ? Clase::texto : Clase::registro;
+  long numero = std::strtol(orden + 2, &resto, 10);
+  graba_numerado(clase, resto + 1, static_cast<int32_t>(numero), true);
   ExitProcess(0);
 }();
 #endif
@@ -830,14 +872,16 @@ const bool kEsEscritor = [] {
 // first (SIGKILL; TerminateProcess on Windows).
 class Escritor {
  public:
-  Escritor(const std::string &nombre, int32_t numero, bool anonimo) {
+  Escritor(Clase clase, const std::string &nombre, int32_t numero, bool anonimo) {
 #if defined(_WIN32)
     (void)anonimo;
-    proceso_ = arranca_este_programa("ZUNDRA_ESCRITOR", std::to_string(numero) + " " + nombre);
+    proceso_ =
+        arranca_este_programa("ZUNDRA_ESCRITOR", std::string(clase == Clase::texto ? "t " : "r ") +
+                                                     std::to_string(numero) + " " + nombre);
 #else
     pid_ = bifurca();
     if (pid_ == 0) {
-      graba_numerado(nombre, numero, anonimo);
+      graba_numerado(clase, nombre, numero, anonimo);
       _exit(0);
     }
 #endif
@@ -892,15 +936,41 @@ class Escritor {
 // next complete write (another process) no temporary is left.  Where the
 // kill lands changes only how many temporaries the rounds leave, which is
 // counted and printed, never checked.
-TEST(Fallos, UnEscritorMatadoDejaElViejoOElNuevo) {
-  const fs::path dir = fs::path("fallos") / "matados";
+// The number that a whole target of clase holds (its record's, or its
+// source's), with no report; -1000 when it is not a whole one.
+int32_t numero_en(Clase clase, const std::string &nombre) {
+  CapturaInformes informes;
+  int32_t numero = -1000;
+  if (clase == Clase::registro) {
+    void *r = fistruct_nousar_lee(nombre.c_str(), CIERTO, lee_registro);
+    if (r == nullptr) return -1000;
+    numero = static_cast<Registro *>(r)->i32;
+    Numerado esperado(numero);
+    if (leido(r) != encoding_de(esperado.e.r)) return -1000;
+  } else {
+    std::ifstream f(nombre, std::ios::binary);
+    std::string t((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::string prefijo = "static const int generado_";
+    if (t.compare(0, prefijo.size(), prefijo) != 0) return -1000;
+    numero = std::atoi(t.c_str() + prefijo.size());
+    if (t != texto_numerado(numero)) return -1000;
+  }
+  return informes.cuantos() == 0 ? numero : -1000;
+}
+
+// Kills a writer of clase at random points of its 4 MiB write, 40 rounds
+// (on Linux half with an unnamed temporary and half with a named one):
+// the target always reads back whole as the old content or the new one,
+// and after the next write no temporary is left.
+void matados(Clase clase, const char *carpeta, const char *fichero) {
+  const fs::path dir = fs::path("fallos") / carpeta;
   fs::remove_all(dir);
   fs::create_directories(dir);
-  const std::string nombre = (dir / "registro.bin").string();
-  // The first record, and how long a whole write takes, to aim the kills.
+  const std::string nombre = (dir / fichero).string();
+  // The first content, and how long a whole write takes, to aim the kills.
   auto inicio = std::chrono::steady_clock::now();
   {
-    Escritor primero(nombre, 0, true);
+    Escritor primero(clase, nombre, 0, true);
     ASSERT_TRUE(primero.empezado());
     ASSERT_TRUE(primero.espera());
   }
@@ -911,7 +981,7 @@ TEST(Fallos, UnEscritorMatadoDejaElViejoOElNuevo) {
   for (int32_t ronda = 1; ronda <= 40; ++ronda) {
     SCOPED_TRACE("round " + std::to_string(ronda));
     {
-      Escritor matado(nombre, ronda, ronda % 2 == 0);
+      Escritor matado(clase, nombre, ronda, ronda % 2 == 0);
       ASSERT_TRUE(matado.empezado());
       std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::microseconds>(dura) *
                                   (azar() % 1200) / 1000);
@@ -919,30 +989,33 @@ TEST(Fallos, UnEscritorMatadoDejaElViejoOElNuevo) {
       matado.espera();
     }
     dejados += temporales_en(dir);
-    {
-      CapturaInformes informes;
-      void *r = fistruct_nousar_lee(nombre.c_str(), CIERTO, lee_registro);
-      ASSERT_NE(r, nullptr) << "the target does not read back";
-      int32_t leido_num = static_cast<Registro *>(r)->i32;
-      std::string encoding = leido(r);
-      EXPECT_TRUE(leido_num == en_disco || leido_num == ronda) << leido_num;
-      Numerado esperado(leido_num);
-      EXPECT_EQ(encoding, encoding_de(esperado.e.r)) << "not a whole record";
-      EXPECT_EQ(informes.cuantos(), 0u);
-      en_disco = leido_num;
-    }
+    const int32_t leido_num = numero_en(clase, nombre);
+    EXPECT_TRUE(leido_num == en_disco || leido_num == ronda)
+        << leido_num << ": not the old content nor the new one, whole";
+    en_disco = leido_num;
     // The next write, by another process, leaves no temporary.
     {
-      Escritor siguiente(nombre, -ronda, true);
+      Escritor siguiente(clase, nombre, -ronda, true);
       ASSERT_TRUE(siguiente.empezado());
       ASSERT_TRUE(siguiente.espera());
     }
     en_disco = -ronda;
     EXPECT_EQ(temporales_en(dir), 0u);
-    EXPECT_EQ(ficheros_en(dir), std::vector<std::string>{"registro.bin"});
+    EXPECT_EQ(ficheros_en(dir), std::vector<std::string>{fichero});
   }
   std::printf("temporaries left by the 40 killed writers, each removed by the next write: %zu\n",
               dejados);
+}
+
+// A killed writer of records leaves the old record or the new one.
+TEST(Fallos, UnEscritorMatadoDejaElViejoOElNuevo) {
+  matados(Clase::registro, "matados", "registro.bin");
+}
+
+// A killed generator writing through quibtxt leaves the old source or the
+// new one, never part of one.
+TEST(Fallos, UnGeneradorMatadoDejaElViejoOElNuevo) {
+  matados(Clase::texto, "generadores_matados", "generado.h");
 }
 
 }  // namespace

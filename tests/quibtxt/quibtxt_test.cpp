@@ -8,13 +8,17 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "qbassert.h"
+#include "sistema.h"
 #include "soporte.h"
 
 using prueba::CapturaInformes;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -198,33 +202,63 @@ TEST(Quibtxt, FicheroQueNoSePuedeCrear) {
   }
 }
 
-// A device that refuses every write: the error is kept, reported once at
-// the closing, and the closing says 0.
-TEST(Quibtxt, ErrorDeEscrituraAlCerrar) {
-#if defined(_WIN32)
-  const char *lleno = "Z:\\dev\\full";  // wine's view of the host's /dev/full
-#else
-  const char *lleno = "/dev/full";
-#endif
-  if (std::FILE *f = std::fopen(lleno, "wb")) {
-    std::fclose(f);
-  } else {
-    GTEST_SKIP() << "no " << lleno;
-  }
+// A step of the file writer that fails, through quibtxt's table of system
+// methods: the error is kept, reported once at the closing, the closing
+// says 0, the old file stays as it was and no temporary is left.
+namespace sistema = zundra_sistema;
+
+bool escritura_que_falla(sistema::Abierto &, const void *, size_t, std::string &motivo) {
+  motivo = "no queda sitio";
+  return false;
+}
+
+bool vaciado_que_falla(sistema::Abierto &, std::string &motivo) {
+  motivo = "no queda sitio";
+  return false;
+}
+
+TEST(Quibtxt, UnFalloDejaElViejoEntero) {
+  auto *tabla = static_cast<sistema::Metodos *>(ctxt_nousar_sistema());
+  const sistema::Metodos propios = *tabla;
+  const fs::path dir = prueba::carpeta_nueva("quibtxt_fallos");
+  const std::string nombre = (dir / "viejo.h").string();
+  const struct {
+    const char *paso;
+    int lineas;  // 1: the one block goes at the closing; many: a block fails on the way
+    void (*rompe)(sistema::Metodos &);
+  } casos[] = {
+      {"write, at the closing", 1, [](sistema::Metodos &m) { m.escribe = escritura_que_falla; }},
+      {"write, on the way", 100000, [](sistema::Metodos &m) { m.escribe = escritura_que_falla; }},
+      {"flush", 1, [](sistema::Metodos &m) { m.vacia_a_disco = vaciado_que_falla; }},
+      {"rename", 1, [](sistema::Metodos &m) { m.reemplaza = vaciado_que_falla; }},
+  };
   CapturaInformes captura;
-  for (int lineas : {1, 100000}) {
-    ctxt_escritor *e = ctxt_crea_en_fichero(lleno, FALSO);
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.paso);
+    {
+      std::ofstream viejo(nombre, std::ios::binary | std::ios::trunc);
+      viejo << "el viejo\n";
+    }
+    c.rompe(*tabla);
+    ctxt_escritor *e = ctxt_crea_en_fichero(nombre.c_str(), FALSO);
     ASSERT_NE(e, nullptr);
-    for (int i = 0; i < lineas; ++i) ctxt_escr_string("una linea que no cabe", e);
-    if (lineas > 1) {
+    for (int i = 0; i < c.lineas; ++i) ctxt_escr_string("una linea que no llega", e);
+    if (c.lineas > 1) {
       EXPECT_EQ(ctxt_sin_error(e), FALSO);  // a block has failed by now
     }
     EXPECT_EQ(captura.cuantos(), 0u);
     EXPECT_EQ(ctxt_cierra(&e), FALSO);
+    *tabla = propios;
     EXPECT_EQ(e, nullptr);
     auto informes = captura.informes();
     ASSERT_EQ(informes.size(), 1u);
-    EXPECT_NE(informes[0].expresion.find("full"), std::string::npos) << informes[0].expresion;
+    EXPECT_EQ(informes[0].expresion, "escritura completa de \"" + nombre + "\"");
     captura.limpia();
+    std::ifstream f(nombre, std::ios::binary);
+    std::string t((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(t, "el viejo\n");
+    size_t ficheros = 0;
+    for (const auto &x : fs::directory_iterator(dir)) ficheros += x.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(ficheros, 1u) << "a temporary was left";
   }
 }

@@ -107,18 +107,24 @@ TEST(QuibioDispositivos, SeRechazanEnCadaComponente) {
     }
     EXPECT_FALSE(graba(c.nombre, "fichero"));
     EXPECT_EQ(abre(c.nombre, QB_W("rb")), nullptr);
-    ctxt_escritor *e = ctxt_crea_en_fichero(c.nombre.c_str(), 0);
-    EXPECT_EQ(e, nullptr);
-    if (e != nullptr) ctxt_cierra(&e);
+    // quibtxt takes a narrow name in the system's narrow form (the ANSI
+    // code page on Windows, where the UTF-8 bytes of a superscript name
+    // another file): asked with the ASCII names only.
+    const bool ascii = c.nombre.find('\xC2') == std::string::npos;
+    if (ascii) {
+      ctxt_escritor *e = ctxt_crea_en_fichero(c.nombre.c_str(), 0);
+      EXPECT_EQ(e, nullptr);
+      if (e != nullptr) ctxt_cierra(&e);
+    }
     const auto vistos = informes.expresiones();
-    ASSERT_EQ(vistos.size(), 3u);
+    ASSERT_EQ(vistos.size(), ascii ? 3u : 2u);
     for (const auto &v : vistos) {
       EXPECT_NE(v.find(c.dispositivo), std::string::npos) << v;
       EXPECT_NE(v.find("dispositivo de Windows"), std::string::npos) << v;
     }
     // The name in a report is in the narrow form of the system (on Windows
     // its ANSI code page): compared where it is ASCII.
-    if (c.nombre.find('\xC2') != std::string::npos) continue;
+    if (!ascii) continue;
     EXPECT_EQ(vistos[0].rfind("no se puede abrir \"" + c.nombre + "\" (w+b): ", 0), 0u)
         << vistos[0];
     EXPECT_EQ(vistos[1].rfind("no se puede abrir \"" + c.nombre + "\" (rb): ", 0), 0u) << vistos[1];

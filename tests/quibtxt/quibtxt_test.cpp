@@ -181,11 +181,8 @@ TEST(Quibtxt, FicheroQueNoSePuedeCrear) {
   std::filesystem::remove_all(carpeta);
   std::filesystem::path es_carpeta = prueba::carpeta_generada("quibtxt") + "/es_carpeta";
   std::filesystem::create_directories(es_carpeta);
-#if defined(_WIN32)
-  const int error_carpeta = EACCES;
-#else
+  // A folder is refused as quibio refuses it, on both systems.
   const int error_carpeta = EISDIR;
-#endif
   struct Caso {
     std::string ruta;
     int error;

@@ -119,8 +119,9 @@ TEST(FallosTabla, CadaFaltaDeSocketDaSuResultado) {
     {
       TablaConFaltas tabla(c.f);
       EXPECT_EQ(fichsock_graba_a_socket(fm, k.sb()), c.enviado ? CIERTO : FALSO);
-      // A failed send left nothing to read: the receive sees the end.
-      if (!c.enviado) cierra_socket(k.b);
+      // What was sent waits in the connection; a receive that wants more
+      // sees the end, never waits.
+      cierra_socket(k.b);
       fichmem *llegado = fichsock_lee_fichmem_de_socket(k.sa());
       EXPECT_EQ(llegado != nullptr, c.recibido);
       if (llegado != nullptr) {
@@ -136,7 +137,6 @@ TEST(FallosTabla, CadaFaltaDeSocketDaSuResultado) {
       EXPECT_NE(vistos[0].expresion.find(c.informe), std::string::npos) << vistos[0].expresion;
     }
     fichmem_destruye(&fm);
-    if (c.enviado) cierra_socket(k.b);
     cierra_socket(k.a);
   }
 }

@@ -404,8 +404,9 @@ QB_API uint32_t fichsock_fija_plazo_de_trama(uint32_t ms);
 
 /* For tests only: the table of system methods through which fundix.dll
  * (libfundix.so) reaches the system's sockets, a zundra_sistema::Metodos
- * of the siblings' private system layer (siblings/comun/sistema.h), each
- * entry one system call: a send, a receive, a wait, the caller's limits.
+ * of the siblings' private system layer (a struct of function
+ * pointers, declared with the sources and not installed), each entry one
+ * system call: a send, a receive, a wait, the caller's limits.
  * A test that swaps or wraps an entry (and puts it back) plays a partial
  * transfer, an interrupted call, a reset, a failure or a stalled peer in
  * this library only, without touching the kernel's buffers or the clock.

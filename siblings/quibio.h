@@ -325,8 +325,9 @@ QB_API void quibio_nousar_antes_de_renombrar(void (*llamada)(void *extra), void 
 
 /* For tests only: the table of system methods through which quibio.dll
  * (libquibio.so) reaches the system's files, a zundra_sistema::Metodos
- * of the siblings' private system layer (siblings/comun/sistema.h), each
- * entry one system operation.  A test that swaps or wraps an entry (and
+ * of the siblings' private system layer (a struct of function
+ * pointers, one per system operation, declared with the sources and not
+ * installed).  A test that swaps or wraps an entry (and
  * puts it back) makes that operation fail, or move fewer bytes, in this
  * library only; the entries of quibio_falla_en are already wrapped.
  * Change it only while no other thread uses quibio. */

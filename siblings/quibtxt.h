@@ -97,8 +97,9 @@ QB_API qb_logico ctxt_cierra(ctxt_escritor **escritor);
 
 /* For tests only: the table of system methods through which quibtxt.dll
  * (libquibtxt.so) reaches the system's files, a zundra_sistema::Metodos
- * of the siblings' private system layer (siblings/comun/sistema.h).  A
- * test that swaps or wraps an entry (and puts it back) makes that
+ * of the siblings' private system layer (a struct of function
+ * pointers, one per system operation, declared with the sources and not
+ * installed).  A test that swaps or wraps an entry (and puts it back) makes that
  * operation fail in this library only.  Change it only while no other
  * thread uses quibtxt. */
 QB_API void *ctxt_nousar_sistema(void);

@@ -1,5 +1,6 @@
 // red_prueba.h - loopback TCP connections for the socket tests, on
-// Winsock and on POSIX sockets.
+// Winsock and on POSIX sockets (used by tests/fundix, tests/fallos and
+// others).
 //
 // A test that writes to one end and then reads the other in the same
 // thread does so only with less than 1 KiB, which the smallest socket
@@ -21,6 +22,7 @@
 #include <ws2tcpip.h>
 #else
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -29,15 +31,33 @@
 
 namespace prueba {
 
+// Per system: the socket, its closing, the caller's time limit on it
+// (SO_RCVTIMEO or SO_SNDTIMEO, in ms; 0 for none; true when set) and its
+// non-blocking mode (true when set).
 #if defined(_WIN32)
 using Socket = SOCKET;
 inline void cierra_socket(Socket s) {
   closesocket(s);
 }
+inline bool pon_plazo(Socket s, int opcion, int ms) {
+  DWORD v = static_cast<DWORD>(ms);
+  return setsockopt(s, SOL_SOCKET, opcion, reinterpret_cast<const char *>(&v), sizeof v) == 0;
+}
+inline bool pon_no_bloqueante(Socket s) {
+  u_long si = 1;
+  return ioctlsocket(s, FIONBIO, &si) == 0;
+}
 #else
 using Socket = int;
 inline void cierra_socket(Socket s) {
   close(s);
+}
+inline bool pon_plazo(Socket s, int opcion, int ms) {
+  timeval v{ms / 1000, (ms % 1000) * 1000};
+  return setsockopt(s, SOL_SOCKET, opcion, &v, sizeof v) == 0;
+}
+inline bool pon_no_bloqueante(Socket s) {
+  return fcntl(s, F_SETFL, fcntl(s, F_GETFL) | O_NONBLOCK) == 0;
 }
 #endif
 

@@ -197,6 +197,10 @@ struct Metodos {
   // (leer) or written: hecho when it can, plazo when the time ran out,
   // interrumpido when a signal came first, fallo when the wait failed.
   Estado (*espera)(Zocalo s, bool leer, int ms);
+
+  // The system's monotonic clock, in milliseconds from an arbitrary
+  // start: what the time limits on sockets are counted by.
+  int64_t (*ahora_ms)();
 };
 
 // The table this library's calls go through: the system's own methods

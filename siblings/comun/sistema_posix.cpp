@@ -536,6 +536,12 @@ Estado espera(Zocalo s, bool leer, int ms) {
   return errno == EINTR ? Estado::interrumpido : Estado::fallo;
 }
 
+int64_t ahora_ms() {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 constexpr Metodos kPropios = {
     abre_lectura,
     lee,
@@ -557,6 +563,7 @@ constexpr Metodos kPropios = {
     envia,
     recibe,
     espera,
+    ahora_ms,
 };
 
 Metodos actuales = kPropios;

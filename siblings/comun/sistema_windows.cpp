@@ -550,6 +550,10 @@ Estado espera(Zocalo s, bool leer, int ms) {
   return WSAGetLastError() == WSAEINTR ? Estado::interrumpido : Estado::fallo;
 }
 
+int64_t ahora_ms() {
+  return static_cast<int64_t>(GetTickCount64());
+}
+
 constexpr Metodos kPropios = {
     abre_lectura,
     lee,
@@ -571,6 +575,7 @@ constexpr Metodos kPropios = {
     envia,
     recibe,
     espera,
+    ahora_ms,
 };
 
 Metodos actuales = kPropios;

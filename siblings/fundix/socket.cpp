@@ -6,7 +6,6 @@
 // FICHSOCK_MAX_LONGITUD, grows its memory only in step with the bytes that arrive, and keeps the
 // bound on a whole frame that the calling thread set.
 #include <algorithm>
-#include <chrono>
 #include <cinttypes>
 #include <climits>
 #include <cstdio>
@@ -43,8 +42,6 @@ enum class Fin {
 // What to do after a call that moved nothing.
 enum class Paso { otra_vez, fallo, plazo, trama };
 
-using Reloj = std::chrono::steady_clock;
-
 // The calling thread's bound on a whole frame received, in milliseconds
 // (fichsock_fija_plazo_de_trama); 0 for none.
 thread_local uint32_t plazo_de_trama_ms = 0;
@@ -55,13 +52,13 @@ thread_local uint32_t plazo_de_trama_ms = 0;
 struct Trama {
   uint32_t ms = plazo_de_trama_ms;  // 0: no bound
   bool en_marcha = false;           // the first byte arrived
-  Reloj::time_point hasta{};        // when the bound runs out
+  int64_t hasta = 0;                // when the bound runs out (the layer's clock, ms)
 
   // Bytes arrived: the first ones start the clock.
   void llegan() {
     if (ms == 0 || en_marcha) return;
     en_marcha = true;
-    hasta = Reloj::now() + std::chrono::milliseconds(ms);
+    hasta = zundra_sistema::metodos().ahora_ms() + ms;
   }
 };
 
@@ -73,9 +70,9 @@ const char kPlazoEnvio[] =
 namespace sistema = zundra_sistema;
 using Socket = sistema::Zocalo;
 
-// Milliseconds from now until fin, rounded up.
-long long ms_hasta(Reloj::time_point fin) {
-  return std::chrono::ceil<std::chrono::milliseconds>(fin - Reloj::now()).count();
+// Milliseconds from now until fin, on the layer's clock.
+int64_t ms_hasta(int64_t fin) {
+  return fin - sistema::metodos().ahora_ms();
 }
 
 // Waits until s can be read (leer) or written, for at most the caller's
@@ -84,19 +81,19 @@ long long ms_hasta(Reloj::time_point fin) {
 Paso espera(Socket s, bool leer, const Trama *t) {
   const sistema::Metodos &m = sistema::metodos();
   const int limite = m.plazo_ms(s, leer);
-  const Reloj::time_point desde = Reloj::now();
+  const int64_t desde = m.ahora_ms();
   for (;;) {
-    long long queda = -1;
+    int64_t queda = -1;
     if (t != nullptr) {
       queda = ms_hasta(t->hasta);
       if (queda <= 0) return Paso::trama;
     }
     if (limite >= 0) {
-      long long queda_limite = ms_hasta(desde + std::chrono::milliseconds(limite));
+      int64_t queda_limite = ms_hasta(desde + limite);
       if (queda_limite <= 0) return Paso::plazo;
       queda = queda < 0 ? queda_limite : std::min(queda, queda_limite);
     }
-    sistema::Estado e = m.espera(s, leer, static_cast<int>(std::min<long long>(queda, INT_MAX)));
+    sistema::Estado e = m.espera(s, leer, static_cast<int>(std::min<int64_t>(queda, INT_MAX)));
     if (e == sistema::Estado::hecho) return Paso::otra_vez;
     if (e == sistema::Estado::fallo) return Paso::fallo;
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "escritores.h"
 #include "quibio.h"
 #include "quibtxt.h"
 #include "soporte.h"
@@ -24,6 +25,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using prueba::Escritor;
+using prueba::graba_con;
+using prueba::kEscritores;
+using prueba::nombre_de;
 
 constexpr const char *kUbicacion = "prueba (VECINO)";
 
@@ -249,54 +254,61 @@ class Ajuste {
 // names the file, the private folder untouched.  root's own link there is
 // followed.
 TEST(QuibioEnlaces, LosPlantadosEnCarpetaPegajosaSeRechazan) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root, to set fs.protected_symlinks and to play nobody";
-  const fs::path dir = fs::absolute(carpeta("pegajosa"));
-  const fs::path pegajosa = dir / "sticky";
-  const fs::path privada = dir / "private";
-  fs::create_directories(pegajosa);
-  fs::create_directories(privada);
-  ASSERT_EQ(chmod(pegajosa.c_str(), 01777), 0);
-  ASSERT_EQ(chmod(privada.c_str(), 0700), 0);
-  prueba::escribe_fichero(privada / "victim.bin", "victima");
-  const uid_t nadie = 65534;
-  const struct {
-    const char *enlace;
-    const char *apunta;  // in the private folder
-    uid_t dueno;
-    bool hecho;
-  } casos[] = {
-      {"gen.bin", "victim.bin", nadie, false},
-      {"gen2.bin", "nuevo.bin", nadie, false},
-      {"propio.bin", "propio.bin", 0, true},
-  };
-  for (const auto &c : casos) {
-    fs::create_symlink(privada / c.apunta, pegajosa / c.enlace);
-    ASSERT_EQ(lchown((pegajosa / c.enlace).c_str(), c.dueno, c.dueno), 0);
-  }
-  Ajuste proteccion("/proc/sys/fs/protected_symlinks", "1");
-  if (!proteccion.puesto()) GTEST_SKIP() << "fs.protected_symlinks cannot be set here";
-  for (const auto &c : casos) {
-    SCOPED_TRACE(c.enlace);
-    const std::string nombre = (pegajosa / c.enlace).string();
-    prueba::CapturaInformes informes;
-    EXPECT_EQ(graba(nombre, "generado"), c.hecho);
-    if (c.hecho) {
-      EXPECT_EQ(informes.cuantos(), 0u);
-      EXPECT_EQ(prueba::lee_fichero(privada / c.apunta), "generado");
-      continue;
+  for (Escritor e : kEscritores) {
+    SCOPED_TRACE(nombre_de(e));
+    if (geteuid() != 0)
+      GTEST_SKIP() << "needs root, to set fs.protected_symlinks and to play nobody";
+    const fs::path dir = fs::absolute(carpeta(std::string("pegajosa_") + nombre_de(e)));
+    const fs::path pegajosa = dir / "sticky";
+    const fs::path privada = dir / "private";
+    fs::create_directories(pegajosa);
+    fs::create_directories(privada);
+    ASSERT_EQ(chmod(pegajosa.c_str(), 01777), 0);
+    ASSERT_EQ(chmod(privada.c_str(), 0700), 0);
+    prueba::escribe_fichero(privada / "victim.bin", "victima");
+    const uid_t nadie = 65534;
+    const struct {
+      const char *enlace;
+      const char *apunta;  // in the private folder
+      uid_t dueno;
+      bool hecho;
+    } casos[] = {
+        {"gen.bin", "victim.bin", nadie, false},
+        {"gen2.bin", "nuevo.bin", nadie, false},
+        {"propio.bin", "propio.bin", 0, true},
+    };
+    for (const auto &c : casos) {
+      fs::create_symlink(privada / c.apunta, pegajosa / c.enlace);
+      ASSERT_EQ(lchown((pegajosa / c.enlace).c_str(), c.dueno, c.dueno), 0);
     }
-    lc_fichero *f = abre(nombre, QB_W("rb"));
-    EXPECT_EQ(f, nullptr);
-    if (f != nullptr) lc_fclose(f);
-    const auto vistos = informes.expresiones();
-    ASSERT_EQ(vistos.size(), 2u);
-    EXPECT_EQ(vistos[0], "no se puede abrir \"" + nombre + "\" (w+b): Permission denied");
-    EXPECT_EQ(vistos[1].rfind("no se puede abrir \"" + nombre + "\" (rb): ", 0), 0u) << vistos[1];
+    Ajuste proteccion("/proc/sys/fs/protected_symlinks", "1");
+    if (!proteccion.puesto()) GTEST_SKIP() << "fs.protected_symlinks cannot be set here";
+    for (const auto &c : casos) {
+      SCOPED_TRACE(c.enlace);
+      const std::string nombre = (pegajosa / c.enlace).string();
+      prueba::CapturaInformes informes;
+      EXPECT_EQ(graba_con(e, nombre, "generado"), c.hecho);
+      if (c.hecho) {
+        EXPECT_EQ(informes.cuantos(), 0u);
+        EXPECT_EQ(prueba::lee_fichero(privada / c.apunta), "generado");
+        continue;
+      }
+      lc_fichero *f = abre(nombre, QB_W("rb"));
+      EXPECT_EQ(f, nullptr);
+      if (f != nullptr) lc_fclose(f);
+      const auto vistos = informes.expresiones();
+      ASSERT_EQ(vistos.size(), 2u);
+      const std::string esperado = e == Escritor::quibio
+                                       ? "no se puede abrir \"" + nombre + "\" (w+b): "
+                                       : "fopen(\"" + nombre + "\", \"wb\") != NULL: ";
+      EXPECT_EQ(vistos[0], esperado + "Permission denied");
+      EXPECT_EQ(vistos[1].rfind("no se puede abrir \"" + nombre + "\" (rb): ", 0), 0u) << vistos[1];
+    }
+    EXPECT_EQ(prueba::lee_fichero(privada / "victim.bin"), "victima");
+    EXPECT_EQ(prueba::ficheros_en(privada), (std::vector<std::string>{"propio.bin", "victim.bin"}));
+    EXPECT_EQ(prueba::ficheros_en(pegajosa),
+              (std::vector<std::string>{"gen.bin", "gen2.bin", "propio.bin"}));
   }
-  EXPECT_EQ(prueba::lee_fichero(privada / "victim.bin"), "victima");
-  EXPECT_EQ(prueba::ficheros_en(privada), (std::vector<std::string>{"propio.bin", "victim.bin"}));
-  EXPECT_EQ(prueba::ficheros_en(pegajosa),
-            (std::vector<std::string>{"gen.bin", "gen2.bin", "propio.bin"}));
 }
 
 // ---- the mark at the rename ---------------------------------------------

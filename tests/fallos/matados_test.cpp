@@ -75,14 +75,20 @@ int lecturas_rechazadas_mal(const std::string &nombre, const char *motivo) {
 // device, a FIFO without a writer, a folder) is refused at the opening,
 // before anything can wait or read without end.  Natively each read runs
 // in a child process with a generous alarm, so that a hang fails.
+#if defined(_WIN32)
+// Windows: NUL and a folder, read in this process.
 TEST(Fallos, LoQueNoEsUnFicheroNormalSeRechazaSinEsperar) {
   const fs::path dir = fs::path("fallos") / "no_normales";
   fs::remove_all(dir);
   fs::create_directories(dir / "carpeta");
-#if defined(_WIN32)
   EXPECT_EQ(lecturas_rechazadas_mal("NUL", "\"NUL\" es un dispositivo de Windows"), 0);
   EXPECT_EQ(lecturas_rechazadas_mal((dir / "carpeta").string(), "directory"), 0);
+}
 #else
+TEST(Fallos, LoQueNoEsUnFicheroNormalSeRechazaSinEsperar) {
+  const fs::path dir = fs::path("fallos") / "no_normales";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "carpeta");
   const std::string fifo = (dir / "fifo").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const struct {
@@ -107,8 +113,8 @@ TEST(Fallos, LoQueNoEsUnFicheroNormalSeRechazaSinEsperar) {
     ASSERT_TRUE(WIFEXITED(estado)) << "the read hung or crashed (status " << estado << ")";
     EXPECT_EQ(WEXITSTATUS(estado), 0) << "reads not refused at once";
   }
-#endif
 }
+#endif
 
 // What a temporary's name looks like (quibio.h).
 bool es_temporal(const std::string &n) {
@@ -196,67 +202,62 @@ const bool kEsEscritor = [] {
 }();
 #endif
 
-// A child process that writes one record and ends, unless it is killed
-// first (SIGKILL; TerminateProcess on Windows).
+// A child process that writes one record (or source) and ends, unless it
+// is killed first (SIGKILL; TerminateProcess on Windows): this same
+// program started again on Windows, a fork elsewhere.
+#if defined(_WIN32)
 class Escritor {
  public:
-  Escritor(Clase clase, const std::string &nombre, int32_t numero, bool anonimo) {
-#if defined(_WIN32)
-    (void)anonimo;
+  Escritor(Clase clase, const std::string &nombre, int32_t numero, bool) {
     proceso_ =
         arranca_este_programa("ZUNDRA_ESCRITOR", std::string(clase == Clase::texto ? "t " : "r ") +
                                                      std::to_string(numero) + " " + nombre);
+  }
+  ~Escritor() {
+    if (proceso_ != nullptr) CloseHandle(proceso_);
+  }
+  Escritor(const Escritor &) = delete;
+  Escritor &operator=(const Escritor &) = delete;
+
+  bool empezado() const { return proceso_ != nullptr; }
+  void mata() { TerminateProcess(proceso_, 9); }
+  // Waits for the end; true when the child ended by itself, with success.
+  bool espera() {
+    DWORD codigo = 1;
+    WaitForSingleObject(proceso_, INFINITE);
+    GetExitCodeProcess(proceso_, &codigo);
+    return codigo == 0;
+  }
+
+ private:
+  HANDLE proceso_ = nullptr;
+};
 #else
+class Escritor {
+ public:
+  Escritor(Clase clase, const std::string &nombre, int32_t numero, bool anonimo) {
     pid_ = bifurca();
     if (pid_ == 0) {
       graba_numerado(clase, nombre, numero, anonimo);
       _exit(0);
     }
-#endif
-  }
-  ~Escritor() {
-#if defined(_WIN32)
-    if (proceso_ != nullptr) CloseHandle(proceso_);
-#endif
   }
   Escritor(const Escritor &) = delete;
   Escritor &operator=(const Escritor &) = delete;
 
-  bool empezado() const {
-#if defined(_WIN32)
-    return proceso_ != nullptr;
-#else
-    return pid_ > 0;
-#endif
-  }
-  void mata() {
-#if defined(_WIN32)
-    TerminateProcess(proceso_, 9);
-#else
-    kill(pid_, SIGKILL);
-#endif
-  }
+  bool empezado() const { return pid_ > 0; }
+  void mata() { kill(pid_, SIGKILL); }
   // Waits for the end; true when the child ended by itself, with success.
   bool espera() {
-#if defined(_WIN32)
-    DWORD codigo = 1;
-    WaitForSingleObject(proceso_, INFINITE);
-    GetExitCodeProcess(proceso_, &codigo);
-    return codigo == 0;
-#else
     int estado = 0;
     waitpid(pid_, &estado, 0);
     return WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
-#endif
   }
 
  private:
-#if defined(_WIN32)
-  HANDLE proceso_ = nullptr;
-#else
   pid_t pid_ = -1;
-#endif
 };
+#endif
 
 // A writer killed at random points of a 4 MiB write, 40 rounds (on Linux
 // half with an unnamed temporary and half with a named one): the target

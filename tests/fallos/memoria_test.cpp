@@ -147,10 +147,18 @@ std::vector<std::string> elementos(const ArrCADENA *lista) {
 
 }  // namespace
 
-TEST(MemoriaAgotada, CadaEntradaLoInformaYDevuelveSuFallo) {
+// Whether a test can fail the libraries' allocations: not on Windows,
+// where each DLL has its own C++ runtime.
 #if defined(_WIN32)
-  GTEST_SKIP() << "each DLL has its own C++ runtime: its allocations cannot be failed from here";
+constexpr bool kReservasAlcanzables = false;
+#else
+constexpr bool kReservasAlcanzables = true;
 #endif
+constexpr const char *kSinReservas =
+    "each DLL has its own C++ runtime: its allocations cannot be failed from here";
+
+TEST(MemoriaAgotada, CadaEntradaLoInformaYDevuelveSuFallo) {
+  if (!kReservasAlcanzables) GTEST_SKIP() << kSinReservas;
   const std::string dir = carpeta_vacia();
   const std::string destino = dir + "/destino.txt";
   const std::string largo = dir + "/un_nombre_mas_largo_que_el_de_una_cadena_corta.ext";
@@ -501,9 +509,7 @@ void sin_reservas(const char *que, const std::function<void()> &llamada, int inf
 // call failing.  The record's read and written values are compared
 // whenever no fault was met.
 TEST(MemoriaAgotada, RegistrosFicherosDeMemoriaYSocketsLoInforman) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "each DLL has its own C++ runtime: its allocations cannot be failed from here";
-#endif
+  if (!kReservasAlcanzables) GTEST_SKIP() << kSinReservas;
   const std::string dir = carpeta_vacia();
   const std::string destino = dir + "/registro";
   const std::u16string destino_u = u16(destino);

@@ -76,6 +76,30 @@ std::string lee(const std::string &nombre) {
 
 // ---- names are Windows paths ---------------------------------------------
 
+// A name for the file siblings, where it lands below the test's folder
+// (nullptr: refused) and the reason a refusal gives.
+struct CasoDeNombre {
+  std::string nombre;
+  const char *fichero;
+  const char *motivo;
+};
+
+// casos and the names with a drive, each system's own (d: the folder as
+// a Windows path): a bare drive names a folder on Windows; on Linux a
+// drive names nothing.
+#if defined(_WIN32)
+std::vector<CasoDeNombre> con_unidades(std::vector<CasoDeNombre> casos, const std::string &) {
+  casos.push_back({"c:", nullptr, "separador"});
+  return casos;
+}
+#else
+std::vector<CasoDeNombre> con_unidades(std::vector<CasoDeNombre> casos, const std::string &d) {
+  casos.push_back({"c:\\x.bin", nullptr, "unidad"});
+  casos.push_back({"Z:" + d + "\\x.bin", nullptr, "unidad"});
+  return casos;
+}
+#endif
+
 // Every file sibling call that names a file reads "\" as a separator, so
 // what cdir_makepath composes opens where its parts say; a name that ends
 // in a separator, or (on Linux) begins with a drive, is refused with a
@@ -84,25 +108,15 @@ TEST(QuibioNombres, SeparadoresDeWindowsEnCadaLlamada) {
   fs::path dir = carpeta("nombres");
   fs::create_directories(dir / "sub");
   const std::string d = "quibio_hostil\\nombres";
-  const struct {
-    std::string nombre;
-    const char *fichero;  // where it lands, below dir; nullptr: refused
-    const char *motivo;   // the reason a refusal gives
-  } casos[] = {
-    {d + "\\sub\\a.bin", "sub/a.bin", nullptr},
-    {"quibio_hostil/nombres/sub/b.bin", "sub/b.bin", nullptr},
-    {d + "/sub\\c.bin", "sub/c.bin", nullptr},
-    {"quibio_hostil/nombres\\sub/d.bin", "sub/d.bin", nullptr},
-    {d + "\\sub\\", nullptr, "separador"},
-    {"quibio_hostil/nombres/sub/", nullptr, "separador"},
-#if defined(_WIN32)
-    {"c:", nullptr, "separador"},
-#else
-    {"c:\\x.bin", nullptr, "unidad"},
-    {"Z:" + d + "\\x.bin", nullptr, "unidad"},
-#endif
+  const std::vector<CasoDeNombre> casos = {
+      {d + "\\sub\\a.bin", "sub/a.bin", nullptr},
+      {"quibio_hostil/nombres/sub/b.bin", "sub/b.bin", nullptr},
+      {d + "/sub\\c.bin", "sub/c.bin", nullptr},
+      {"quibio_hostil/nombres\\sub/d.bin", "sub/d.bin", nullptr},
+      {d + "\\sub\\", nullptr, "separador"},
+      {"quibio_hostil/nombres/sub/", nullptr, "separador"},
   };
-  for (const auto &c : casos) {
+  for (const auto &c : con_unidades(casos, d)) {
     SCOPED_TRACE(c.nombre);
     prueba::CapturaInformes informes;
     if (c.fichero == nullptr) {
@@ -180,6 +194,59 @@ TEST(QuibioTemporales, NombresPlantadosNoImpidenGrabar) {
   }
 }
 
+// The live writer's mark on a file, held while this lives: an open handle
+// without delete sharing on Windows, an exclusive flock elsewhere.
+// lleva_marca: whether someone else holds that mark on the file (it
+// cannot be removed, or locked, by anyone else).
+#if defined(_WIN32)
+class Marca {
+ public:
+  explicit Marca(const fs::path &p)
+      : h_(CreateFileW(p.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~Marca() {
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+  }
+  Marca(const Marca &) = delete;
+  Marca &operator=(const Marca &) = delete;
+  bool puesta() const { return h_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE h_;
+};
+
+bool lleva_marca(const fs::path &p) {
+  return !DeleteFileW(p.wstring().c_str()) && GetLastError() == ERROR_SHARING_VIOLATION;
+}
+#else
+class Marca {
+ public:
+  explicit Marca(const fs::path &p) : fd_(open(p.c_str(), O_RDWR | O_CLOEXEC)) {
+    if (fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~Marca() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Marca(const Marca &) = delete;
+  Marca &operator=(const Marca &) = delete;
+  bool puesta() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+bool lleva_marca(const fs::path &p) {
+  int otro = open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (otro < 0) return false;
+  const bool tomada = flock(otro, LOCK_EX | LOCK_NB) != 0;
+  close(otro);
+  return tomada;
+}
+#endif
+
 // A temporary whose writer is alive holds its mark; one whose writer died
 // does not, and the first replacement in its folder removes it, once per
 // folder and process.  Files of other forms are left alone.
@@ -195,16 +262,8 @@ TEST(QuibioTemporales, LosDeEscritoresMuertosSeBorranUnaVez) {
     prueba::escribe_fichero(dir / muerto, "muerto");
     prueba::escribe_fichero(dir / vivo, "vivo");
     for (const auto &a : ajenos) prueba::escribe_fichero(dir / a, "ajeno");
-      // The live writer's mark.
-#if defined(_WIN32)
-    HANDLE marca = CreateFileW((dir / vivo).wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(marca, INVALID_HANDLE_VALUE);
-#else
-    int marca = open((dir / vivo).c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(marca, 0);
-    ASSERT_EQ(flock(marca, LOCK_EX | LOCK_NB), 0);
-#endif
+    Marca marca(dir / vivo);  // the live writer's mark
+    ASSERT_TRUE(marca.puesta());
     const std::string d = (dir / "d.bin").string();
     ASSERT_TRUE(graba_con(e, d, "uno"));
     std::vector<std::string> esperado = ajenos;
@@ -217,11 +276,6 @@ TEST(QuibioTemporales, LosDeEscritoresMuertosSeBorranUnaVez) {
     ASSERT_TRUE(graba_con(e, d, "dos"));
     EXPECT_TRUE(fs::exists(dir / muerto));
     EXPECT_EQ(prueba::lee_fichero(dir / "d.bin"), "dos");
-#if defined(_WIN32)
-    CloseHandle(marca);
-#else
-    close(marca);
-#endif
   }
 }
 
@@ -243,15 +297,7 @@ TEST(QuibioTemporales, ElTemporalVivoLlevaSuMarca) {
   ASSERT_EQ(t.size(), std::string(".d.bin.zq0123456789abcdef.tmp").size()) << t;
   EXPECT_EQ(t.rfind(".d.bin.zq", 0), 0u) << t;
   EXPECT_EQ(t.find_first_not_of("0123456789abcdef", 9), t.size() - 4) << t;
-#if defined(_WIN32)
-  EXPECT_FALSE(DeleteFileW((dir / t).wstring().c_str()));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-#else
-  int otro = open((dir / t).c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(otro, 0);
-  EXPECT_NE(flock(otro, LOCK_EX | LOCK_NB), 0);
-  close(otro);
-#endif
+  EXPECT_TRUE(lleva_marca(dir / t));
   EXPECT_EQ(lc_fclose(f), 1);
   EXPECT_EQ(prueba::ficheros_en(dir), std::vector<std::string>{"d.bin"});
 }

@@ -60,6 +60,13 @@ class AntesDeRenombrar {
   AntesDeRenombrar &operator=(const AntesDeRenombrar &) = delete;
 };
 
+// Whether a folder that a write holds can be moved away meanwhile.
+#if defined(_WIN32)
+constexpr bool kCarpetaMovible = false;
+#else
+constexpr bool kCarpetaMovible = true;
+#endif
+
 // ---- Windows device names ------------------------------------------------
 
 // A component that is a Windows device name, in any case, with or without
@@ -184,14 +191,10 @@ TEST(QuibioCarpetaFija, UnaCarpetaCambiadaDuranteLaEscrituraNoLaDesvia) {
       }
       quibio_falla_en("rename", 0);
       ASSERT_TRUE(llamado);
-#if defined(_WIN32)
-      // The write holds its folder: it cannot be moved away meanwhile.
-      EXPECT_FALSE(movida);
-      const fs::path donde = base / "sub";
-#else
-      ASSERT_TRUE(movida);
-      const fs::path donde = base / "movida";
-#endif
+      // Windows: the write holds its folder, which cannot be moved away
+      // meanwhile.  Elsewhere it moves, and the write follows it.
+      ASSERT_EQ(movida, kCarpetaMovible);
+      const fs::path donde = base / (movida ? "movida" : "sub");
       EXPECT_EQ(prueba::lee_fichero(base / "fuera" / "t.bin"), "fuera");
       EXPECT_EQ(prueba::ficheros_en(base / "fuera"), std::vector<std::string>{"t.bin"});
       if (movida && !fs::is_symlink(base / "sub")) {

@@ -219,14 +219,16 @@ Mango abre_anonimo(Mango carpeta, uint32_t permisos) {
 }  // namespace
 
 const char *convierte(const qb_wchar *nombre, Ruta &ruta) {
+  // One pass, into room for the longest form (3 bytes a unit).
   const size_t n = zundra_codec::longitud(nombre);
   size_t total = 0;
-  if (zundra_codec::utf16_a_utf8_estricto(nombre, n, nullptr, 0, &total) !=
-      zundra_codec::kBienFormado) {
+  ruta.resize(3 * n);
+  const size_t estado =
+      zundra_codec::utf16_a_utf8_estricto(nombre, n, ruta.data(), ruta.size(), &total);
+  ruta.resize(total);
+  if (estado != zundra_codec::kBienFormado) {
     return "el nombre lleva un surrogate UTF-16 suelto, que no tiene forma UTF-8";
   }
-  ruta.resize(total);
-  zundra_codec::utf16_a_utf8_estricto(nombre, n, ruta.data(), total, &total);
   if (ruta.find("\xEF\xBF\xBD") != Ruta::npos) {
     return "el nombre lleva U+FFFD, lo que queda de bytes que no eran UTF-8: nombraria otro "
            "fichero";

@@ -45,17 +45,17 @@ struct lc_fichero {
   bool marcado = false;       // marked failed (lc_marca_fallo or a bad argument)
   bool fin_sistema = false;   // reading: the system reported the end
   std::unique_ptr<uint8_t[]> buf;
-  size_t ini = 0;              // reading: first unread byte in buf
-  size_t fin = 0;              // end of the bytes in buf (to read, or to write)
-  uint64_t tam = 0;            // reading: the size of the file when it was opened
-  uint64_t del_sistema = 0;    // reading: bytes received from the system
-  std::string nombre;          // the name as given, narrow, for reports
-  std::string ubicacion;       // the caller's location, for reports about this file
-  bool sin_ubicacion = false;  // the caller gave NULL as location
-  int linea = 0;               // the caller's line
-  std::string fallo;           // writing: the first step that failed, and why
-  uint64_t sin_leer = 0;       // reading: bytes taken in but left unread by the reader
-  std::string desde;           // reading: where they start, for the report
+  size_t ini = 0;                      // reading: first unread byte in buf
+  size_t fin = 0;                      // end of the bytes in buf (to read, or to write)
+  uint64_t tam = 0;                    // reading: the size of the file when it was opened
+  uint64_t del_sistema = 0;            // reading: bytes received from the system
+  std::basic_string<qb_wchar> nombre;  // the name as given, for reports (made narrow in them)
+  std::string ubicacion;               // the caller's location, for reports about this file
+  bool sin_ubicacion = false;          // the caller gave NULL as location
+  int linea = 0;                       // the caller's line
+  std::string fallo;                   // writing: the first step that failed, and why
+  uint64_t sin_leer = 0;               // reading: bytes taken in but left unread by the reader
+  std::string desde;                   // reading: where they start, for the report
 
   lc_fichero() = default;
   lc_fichero(const lc_fichero &) = delete;
@@ -131,7 +131,7 @@ lc_fichero *abre(const qb_wchar *nombre, const qb_wchar *modo, const char *ubica
     zundra_comprueba::informa(texto.c_str(), ubicacion, linea);
     return nullptr;
   }
-  f->nombre = quibio::a_estrecho(nombre);
+  f->nombre = nombre;
   f->sin_ubicacion = ubicacion == nullptr;
   if (ubicacion != nullptr) f->ubicacion = ubicacion;
   f->linea = linea;
@@ -151,8 +151,8 @@ lc_fichero *abre(const qb_wchar *nombre, const qb_wchar *modo, const char *ubica
     }
   }
   if (!abierto) {
-    informa(*f, "no se puede abrir \"" + f->nombre + "\" (" + quibio::a_estrecho(modo) +
-                    "): " + motivo);
+    informa(*f, "no se puede abrir \"" + quibio::a_estrecho(nombre) + "\" (" +
+                    quibio::a_estrecho(modo) + "): " + motivo);
     return nullptr;
   }
   abiertos.fetch_add(1, std::memory_order_relaxed);
@@ -283,7 +283,9 @@ bool cierra(lc_fichero &f) {
     bien = !f.error && !f.marcado;
   } else {
     bien = confirma(f);
-    if (f.error) informa(f, "no se puede grabar \"" + f.nombre + "\": " + f.fallo);
+    if (f.error) {
+      informa(f, "no se puede grabar \"" + quibio::a_estrecho(f.nombre.c_str()) + "\": " + f.fallo);
+    }
   }
   return bien;
 }
@@ -301,7 +303,7 @@ bool cierra_al_final(lc_fichero &f) {
       std::string desde = f.desde;
       if (desde.empty()) desde = "el byte " + std::to_string(f.del_sistema - (f.fin - f.ini));
       informa(f, "quedan " + std::to_string(quedan + f.sin_leer) + " bytes sin leer en \"" +
-                     f.nombre + "\", desde " + desde);
+                     quibio::a_estrecho(f.nombre.c_str()) + "\", desde " + desde);
       cierra(f);
       return false;
     }

@@ -17,6 +17,10 @@
 #include "sistema.h"
 #include "soporte.h"
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 using prueba::CapturaInformes;
 namespace fs = std::filesystem;
 
@@ -198,6 +202,38 @@ TEST(Quibtxt, FicheroQueNoSePuedeCrear) {
     EXPECT_EQ(informes[0].ubicacion, "quibtxt");
   }
 }
+
+#if !defined(_WIN32)
+// Linux: a name whose bytes are not UTF-8 would name another file than
+// the one meant; it is refused as quibio refuses it, nothing is created,
+// and a FIFO (no regular file) is refused without waiting for a reader.
+// (On Windows narrow names are in the ANSI code page, where every byte
+// is a character.)
+TEST(Quibtxt, LosNombresQueQuibioRechazaSeRechazan) {
+  const std::string dir = prueba::carpeta_generada("quibtxt") + "/rechazados";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string fifo = dir + "/fifo.h";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string ruta;
+    const char *motivo;  // in the report
+  } casos[] = {
+      {dir + "/\xFF\xFE.h", "U+FFFD"},
+      {fifo, "no es un fichero normal"},
+  };
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.ruta);
+    CapturaInformes captura;
+    EXPECT_EQ(ctxt_crea_en_fichero(c.ruta.c_str(), FALSO), nullptr);
+    auto informes = captura.informes();
+    ASSERT_EQ(informes.size(), 1u);
+    EXPECT_EQ(informes[0].expresion.rfind("fopen(\"" + c.ruta + "\", \"wb\") != NULL: ", 0), 0u);
+    EXPECT_NE(informes[0].expresion.find(c.motivo), std::string::npos) << informes[0].expresion;
+  }
+  EXPECT_EQ(prueba::ficheros_en(dir), std::vector<std::string>{"fifo.h"});
+}
+#endif
 
 // A step of the file writer that fails, through quibtxt's table of system
 // methods: the error is kept, reported once at the closing, the closing

@@ -93,7 +93,9 @@
  * remembered for the process, by its device and inode, and later writes
  * there name their temporary from the start without asking again.  The first replacement of a process in a folder removes that
  * folder's temporaries whose mark is gone (left by a writer that died),
- * once per folder and process; other names are never touched.
+ * once per folder and process (quibtxt's text writer, which makes its
+ * temporaries the same way, keeps its own list and cleans each folder
+ * once too); other names are never touched.
  *
  * Windows: every file is opened with read, write and delete sharing, so a
  * reader never blocks a replacement nor another reader.  The rename uses

@@ -42,7 +42,8 @@ const char *ruta_de(const qb_wchar *nombre, Ruta &ruta);
 // convert theirs: bytes that are not text give U+FFFD, refused as above.
 const char *ruta_de_estrecho(const char *nombre, Ruta &ruta);
 
-// The system's conversion of a checked wide name (ruta_de's last step).
+// The system's conversion of a wide name to its path, in one pass: the
+// first step of ruta_de, before the name rule.
 const char *convierte(const qb_wchar *nombre, Ruta &ruta);
 
 // Where the last component of a path begins.

@@ -44,8 +44,9 @@ struct ctxt_escritor {
 
 namespace {
 
-// Writes n bytes to a file writer's temporary; a failure is kept (memory
-// that runs out for the system's reason is reported, and a failure too).
+// Writes n bytes to a file writer's temporary; a failure is kept.  Memory
+// that runs out while the system's reason is worded is reported, and
+// counts as a failure.
 void escribe_fichero(ctxt_escritor *e, const char *bytes, size_t n) {
   if (e->error) return;
   bool bien = false;

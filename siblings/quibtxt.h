@@ -27,7 +27,12 @@
  * and ctxt_cierra reports it through error_interno ("escritura completa
  * de \"<file name>\"") and returns 0: no failure passes as success.  A
  * writer never closed (its process killed) leaves the file as it was; a
- * named temporary it leaves is removed by the next write in that folder.  A memory writer holds everything written
+ * named temporary it leaves is removed by the next write in that folder.
+ * On Windows the replacement renames with POSIX semantics, which open
+ * readers do not block; where the system has only the classic ones
+ * (before Windows 10 1709, and wine) a reader that holds the file makes
+ * the rename wait, up to 5 s, and quibio's readers in the same process
+ * wait for quibio's own replacements only, not for this writer's.  A memory writer holds everything written
  * until it is closed (at most 4 GiB - 2 bytes; running out of memory is a
  * write error too); ctxt_texto_memoria reads it back.
  *

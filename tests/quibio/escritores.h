@@ -38,6 +38,45 @@ inline bool graba_con(Escritor e, const std::string &nombre, const std::string &
   return ctxt_cierra(&t) == CIERTO;
 }
 
+// A write through e, open from its making to cierra: the temporary
+// exists meanwhile, and the target is replaced at cierra.
+class Escritura {
+ public:
+  Escritura(Escritor e, const std::string &nombre) {
+    if (e == Escritor::quibio) {
+      std::u16string n = u16(nombre);
+      f_ = f_lc_fopen_u(wc(n), QB_W("w+b"), "prueba (ESCRITORES)", 2);
+    } else {
+      t_ = ctxt_crea_en_fichero(nombre.c_str(), FALSO);
+    }
+  }
+  ~Escritura() { cierra(); }
+  Escritura(const Escritura &) = delete;
+  Escritura &operator=(const Escritura &) = delete;
+
+  bool abierta() const { return f_ != nullptr || t_ != nullptr; }
+  // Writes datos (text, for quibtxt); true when the writer took them.
+  bool escribe(const std::string &datos) {
+    if (f_ != nullptr) return lc_fwrite(f_, datos.data(), static_cast<uint32_t>(datos.size())) == 1;
+    if (t_ == nullptr) return false;
+    ctxt_escr_string_sin_salto_de_linea(datos.c_str(), t_);
+    return ctxt_sin_error(t_) == CIERTO;
+  }
+  // Closes the write; true when the target was replaced.
+  bool cierra() {
+    bool bien = false;
+    if (f_ != nullptr) bien = lc_fclose(f_) == 1;
+    if (t_ != nullptr) bien = ctxt_cierra(&t_) == CIERTO;
+    f_ = nullptr;
+    t_ = nullptr;
+    return bien;
+  }
+
+ private:
+  lc_fichero *f_ = nullptr;
+  ctxt_escritor *t_ = nullptr;
+};
+
 // While it lives, writes through e name their temporary from the start
 // (Linux: as on a file system without O_TMPFILE): quibio's first one by
 // quibio_falla_en("tmpfile"), quibtxt's every one through its table.

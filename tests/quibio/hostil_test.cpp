@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -283,23 +284,28 @@ TEST(QuibioTemporales, LosDeEscritoresMuertosSeBorranUnaVez) {
 // (where no unnamed temporary can be made, and always on Windows) cannot
 // be locked or removed by anyone else, and has the documented form.
 TEST(QuibioTemporales, ElTemporalVivoLlevaSuMarca) {
-  fs::path dir = carpeta("marca");
-  const std::string d = (dir / "d.bin").string();
-  quibio_falla_en("tmpfile", 1);  // Linux: as on a file system without O_TMPFILE
-  lc_fichero *f = abre(d, QB_W("w+b"));
-  ASSERT_NE(f, nullptr);
-  quibio_falla_en("tmpfile", 0);
-  ASSERT_EQ(lc_fwrite(f, "x", 1), 1);
-  auto nombres = prueba::ficheros_en(dir);
-  ASSERT_EQ(nombres.size(), 1u);
-  const std::string t = nombres[0];
-  // "." + name + ".zq" + 16 lower-case hexadecimal digits + ".tmp"
-  ASSERT_EQ(t.size(), std::string(".d.bin.zq0123456789abcdef.tmp").size()) << t;
-  EXPECT_EQ(t.rfind(".d.bin.zq", 0), 0u) << t;
-  EXPECT_EQ(t.find_first_not_of("0123456789abcdef", 9), t.size() - 4) << t;
-  EXPECT_TRUE(lleva_marca(dir / t));
-  EXPECT_EQ(lc_fclose(f), 1);
-  EXPECT_EQ(prueba::ficheros_en(dir), std::vector<std::string>{"d.bin"});
+  for (Escritor e : kEscritores) {
+    SCOPED_TRACE(nombre_de(e));
+    fs::path dir = carpeta(std::string("marca_") + nombre_de(e));
+    const std::string d = (dir / "d.bin").string();
+    std::unique_ptr<prueba::Escritura> w;
+    {
+      prueba::SinAnonimo sin_anonimo(e);  // Linux: as on a file system without O_TMPFILE
+      w = std::make_unique<prueba::Escritura>(e, d);
+    }
+    ASSERT_TRUE(w->abierta());
+    ASSERT_TRUE(w->escribe("x"));
+    auto nombres = prueba::ficheros_en(dir);
+    ASSERT_EQ(nombres.size(), 1u);
+    const std::string t = nombres[0];
+    // "." + name + ".zq" + 16 lower-case hexadecimal digits + ".tmp"
+    ASSERT_EQ(t.size(), std::string(".d.bin.zq0123456789abcdef.tmp").size()) << t;
+    EXPECT_EQ(t.rfind(".d.bin.zq", 0), 0u) << t;
+    EXPECT_EQ(t.find_first_not_of("0123456789abcdef", 9), t.size() - 4) << t;
+    EXPECT_TRUE(lleva_marca(dir / t));
+    EXPECT_TRUE(w->cierra());
+    EXPECT_EQ(prueba::ficheros_en(dir), std::vector<std::string>{"d.bin"});
+  }
 }
 
 // Two writes of one target open at once, each with a named temporary:
@@ -568,35 +574,55 @@ TEST(QuibioHilos, OchoEscritoresEnUnDestino) {
   }
 }
 
+// Whether quibio's readers wait out a replacement made by quibtxt in the
+// same process.  On Windows each library keeps its own list of the
+// replacements in progress, which only its own readers wait for: where
+// the rename has only the classic semantics (wine; Windows before 10
+// 1709), readers that follow each other without a pause keep quibtxt's
+// rename out.
+#if defined(_WIN32)
+constexpr bool kLectoresEsperanAQuibtxt = false;
+#else
+constexpr bool kLectoresEsperanAQuibtxt = true;
+#endif
+
 // Four threads read a target while another replaces it: every read opens
 // and sees a whole record (the old or a new one), every write succeeds.
 TEST(QuibioHilos, CuatroLectoresYUnEscritor) {
-  fs::path dir = carpeta("lectores");
-  const std::string d = (dir / "d.bin").string();
-  ASSERT_TRUE(graba(d, registro(0, 0)));
-  prueba::CapturaInformes informes;
-  std::atomic<bool> fin{false};
-  std::atomic<int> rotas{0}, lecturas{0}, fallidas{0};
-  std::vector<std::thread> hilos;
-  for (int h = 0; h < 4; ++h) {
-    hilos.emplace_back([&] {
-      // At least a few reads each, and on until the writer is done.
-      for (int i = 0; i < 10 || !fin.load(); ++i) {
-        if (!es_entero(lee(d))) ++rotas;
-        ++lecturas;
-      }
-    });
+  for (Escritor e : kEscritores) {
+    SCOPED_TRACE(nombre_de(e));
+    if (e == Escritor::quibtxt && !kLectoresEsperanAQuibtxt) {
+      std::printf("quibtxt's writer against quibio's readers: not run here (%s)\n",
+                  "each library's readers wait only for its own replacements");
+      continue;
+    }
+    fs::path dir = carpeta(std::string("lectores_") + nombre_de(e));
+    const std::string d = (dir / "d.bin").string();
+    ASSERT_TRUE(graba_con(e, d, registro(0, 0)));
+    prueba::CapturaInformes informes;
+    std::atomic<bool> fin{false};
+    std::atomic<int> rotas{0}, lecturas{0}, fallidas{0};
+    std::vector<std::thread> hilos;
+    for (int h = 0; h < 4; ++h) {
+      hilos.emplace_back([&] {
+        // At least a few reads each, and on until the writer is done.
+        for (int i = 0; i < 10 || !fin.load(); ++i) {
+          if (!es_entero(lee(d))) ++rotas;
+          ++lecturas;
+        }
+      });
+    }
+    for (uint32_t n = 1; n <= 40; ++n) {
+      if (!graba_con(e, d, registro(1, n))) ++fallidas;
+    }
+    fin = true;
+    for (auto &h : hilos) h.join();
+    EXPECT_EQ(fallidas.load(), 0);
+    EXPECT_EQ(rotas.load(), 0) << "of " << lecturas.load() << " reads";
+    EXPECT_EQ(informes.cuantos(), 0u) << informes.informes()[0].expresion;
+    EXPECT_EQ(prueba::lee_fichero(dir / "d.bin"), registro(1, 40));
+    EXPECT_EQ(prueba::ficheros_en(dir), std::vector<std::string>{"d.bin"});
   }
-  for (uint32_t n = 1; n <= 40; ++n) {
-    if (!graba(d, registro(1, n))) ++fallidas;
-  }
-  fin = true;
-  for (auto &h : hilos) h.join();
-  EXPECT_EQ(fallidas.load(), 0);
-  EXPECT_EQ(rotas.load(), 0) << "of " << lecturas.load() << " reads";
-  EXPECT_EQ(informes.cuantos(), 0u) << informes.informes()[0].expresion;
-  EXPECT_EQ(prueba::lee_fichero(dir / "d.bin"), registro(1, 40));
-  EXPECT_EQ(prueba::ficheros_en(dir), std::vector<std::string>{"d.bin"});
 }
 
 #if defined(_WIN32)

@@ -1,8 +1,10 @@
 // Benchmark of the text writer over a file: 1,000,000 lines of generated C
 // (ctxt_escr_string, then closing the writer) beside stdio writing the same
 // bytes (fwrite of each text and of its line feed, then fclose), both to a
-// file in a temporary folder, on tmpfs and on disk (temporal.h).  Neither
-// side flushes to the device: the writer promises no more than stdio does.
+// file in a temporary folder, on tmpfs and on disk (temporal.h).  The
+// writer replaces the file whole at its closing, flushed to the device
+// with its folder; stdio flushes nothing, so on disk the ratio includes
+// those flushes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

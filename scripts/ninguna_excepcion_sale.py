@@ -50,7 +50,7 @@ RAIZ = Path(__file__).resolve().parent.parent
 # The targets whose objects make up the libraries.
 BIBLIOTECAS = {"zundra", "qbassert", "quibstr", "anchox", "wideox", "ambix", "quibtxt", "tablix",
                "verbix", "quibdir", "fundix2", "quibio", "fundix", "zundra_codec", "zundra_crc32",
-               "zundra_decimal"}
+               "zundra_decimal", "zundra_sistema"}
 # Entries of the C++ runtime that throw or pass an exception on.
 RUNTIME_QUE_LANZA = {"__cxa_throw", "__cxa_rethrow", "__cxa_bad_cast", "__cxa_bad_typeid",
                      "__cxa_throw_bad_array_new_length", "__cxa_call_unexpected",

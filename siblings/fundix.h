@@ -402,6 +402,17 @@ QB_API fichmem *fichsock_lee_fichmem_de_socket(uint32_t sock);
  * the bound it replaces, so that a caller can put it back. */
 QB_API uint32_t fichsock_fija_plazo_de_trama(uint32_t ms);
 
+/* For tests only: the table of system methods through which fundix.dll
+ * (libfundix.so) reaches the system's sockets, a zundra_sistema::Metodos
+ * of the siblings' private system layer (a struct of function
+ * pointers, declared with the sources and not installed), each entry one
+ * system call: a send, a receive, a wait, the caller's limits.
+ * A test that swaps or wraps an entry (and puts it back) plays a partial
+ * transfer, an interrupted call, a reset, a failure or a stalled peer in
+ * this library only, without touching the kernel's buffers or the clock.
+ * Change it only while no other thread uses fundix. */
+QB_API void *fundix_nousar_sistema(void);
+
 QB_END_DECLS
 
 #endif

@@ -105,9 +105,12 @@ QB_API int64_t timefich_time_t_de_fecha(int32_t fecha);
 
 /* The modification date of the file (or directory) named nombre, rounded
  * down to the tick, or 0 when it cannot be read or lies outside the range.
- * nombre goes to the operating system in the ANSI code page on Windows
- * (GetFileAttributesExA), as its bytes on Linux (stat), where "\" is read
- * as "/" and a name with a drive prefix gives 0. */
+ * nombre is read as quibio.h reads a file's name, the narrow form of the
+ * system (the ANSI code page on Windows, UTF-8 on Linux) converted to
+ * wide: "\" separates folders on Linux too, and a name that quibio
+ * refuses (one that ends in a separator, on Linux one with a drive prefix
+ * or whose bytes are not UTF-8, a Windows device name in any component)
+ * gives 0 here, and 0 (nothing set) to timefich_pon_fecha_de_fichero. */
 QB_API int32_t timefich_fecha_de_fichero(const char *nombre);
 
 /* Sets the modification time of the file (or directory) named nombre to

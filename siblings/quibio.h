@@ -93,7 +93,8 @@
  * remembered for the process, by its device and inode, and later writes
  * there name their temporary from the start without asking again.  The first replacement of a
  * process in a folder removes that folder's temporaries whose mark is gone (left by a writer that
- * died), once per folder and process; other names are never touched.
+ * died), once per folder and process (quibtxt's text writer, which makes its temporaries the same
+ * way, keeps its own list and cleans each folder once too); other names are never touched.
  *
  * Windows: every file is opened with read, write and delete sharing, so a
  * reader never blocks a replacement nor another reader.  The rename uses
@@ -323,6 +324,16 @@ QB_API void quibio_falla_en(const char *operacion, uint32_t n);
  * For tests that act at that moment (look at the temporary's mark, move
  * the folder).  Process-wide. */
 QB_API void quibio_nousar_antes_de_renombrar(void (*llamada)(void *extra), void *extra);
+
+/* For tests only: the table of system methods through which quibio.dll
+ * (libquibio.so) reaches the system's files, a zundra_sistema::Metodos
+ * of the siblings' private system layer (a struct of function
+ * pointers, one per system operation, declared with the sources and not
+ * installed).  A test that swaps or wraps an entry (and
+ * puts it back) makes that operation fail, or move fewer bytes, in this
+ * library only; the entries of quibio_falla_en are already wrapped.
+ * Change it only while no other thread uses quibio. */
+QB_API void *quibio_nousar_sistema(void);
 
 QB_END_DECLS
 

@@ -15,11 +15,24 @@
  * written as CR LF, so all lines end alike; a CR LF given in a text stays
  * as it is.
  *
- * Writers over files buffer their output in 64 KiB blocks (the file is
- * opened "wb", without stdio buffering).  A write error (or a failed
- * close) is kept, further output is dropped, and ctxt_cierra reports it
- * through error_interno ("escritura completa de \"<file name>\"") and returns 0:
- * no failure passes as success.  A memory writer holds everything written
+ * Writers over files buffer their output in 64 KiB blocks and write
+ * them to an exclusive temporary beside the file, made when the writer is
+ * created (as quibio.h's writes are: unnamed where the system allows it,
+ * else named ".<name>.zq<16 hex digits>.tmp", marked as a live writer's).
+ * ctxt_cierra flushes the temporary to disk and renames it over the file,
+ * then makes the rename durable (the folder is flushed on Linux): the
+ * file is replaced whole when the writer closes, never written in place.
+ * A write error (or a failed flush, rename or close) is kept, further
+ * output is dropped, the temporary is removed, the file stays as it was,
+ * and ctxt_cierra reports it through error_interno ("escritura completa
+ * de \"<file name>\"") and returns 0: no failure passes as success.  A
+ * writer never closed (its process killed) leaves the file as it was; a
+ * named temporary it leaves is removed by the next write in that folder.
+ * On Windows the replacement renames with POSIX semantics, which open
+ * readers do not block; where the system has only the classic ones
+ * (before Windows 10 1709, and wine) a reader that holds the file makes
+ * the rename wait, up to 5 s, and quibio's readers in the same process
+ * wait for quibio's own replacements only, not for this writer's.  A memory writer holds everything written
  * until it is closed (at most 4 GiB - 2 bytes; running out of memory is a
  * write error too); ctxt_texto_memoria reads it back.
  *
@@ -44,8 +57,11 @@ typedef void (*ctxt_func_escribe)(const char *texto, ctxt_escritor *escritor);
 
 /* A writer over a new file named nombre (narrow; replaced if it exists).
  * nombre is a Windows path, as in quibio.h: "\" separates folders on
- * Linux too ("out\x.h" writes out/x.h), and a name that ends in a
- * separator or, on Linux, has a drive prefix is refused, reported as
+ * Linux too ("out\x.h" writes out/x.h), and every name that quibio's
+ * lc_fopen refuses is refused here the same way (one that ends in a
+ * separator, on Linux one with a drive prefix or whose bytes are not
+ * UTF-8, a Windows device name in any component; a target that is a
+ * folder or not a regular file), reported as
  * fopen("nombre", "wb") != NULL: and the reason.
  * fin_crlf 1 ends lines with CR LF (any other value: LF).  NULL when the
  * file cannot be created, reported once with the expression naming the
@@ -83,6 +99,15 @@ QB_API qb_logico ctxt_sin_error(const ctxt_escritor *escritor);
  * everything written reached its file (or memory), 0 after any error
  * (reported).  NULL, or *escritor NULL, is reported and gives 0. */
 QB_API qb_logico ctxt_cierra(ctxt_escritor **escritor);
+
+/* For tests only: the table of system methods through which quibtxt.dll
+ * (libquibtxt.so) reaches the system's files, a zundra_sistema::Metodos
+ * of the siblings' private system layer (a struct of function
+ * pointers, one per system operation, declared with the sources and not
+ * installed).  A test that swaps or wraps an entry (and puts it back) makes that
+ * operation fail in this library only.  Change it only while no other
+ * thread uses quibtxt. */
+QB_API void *ctxt_nousar_sistema(void);
 
 QB_END_DECLS
 

@@ -1,8 +1,8 @@
-// nombre_ruta.h - a file name read as a Windows path, as the file
-// siblings (quibio, quibtxt and quibdir's file dates) hand it to the
+// nombre_ruta.h - a file name read as a Windows path, as the system
+// layer (sistema.h, rutas.cpp) hands every file sibling's names to the
 // system: "\" and "/" both separate components on every platform, so a
 // name that quibdir composes or splits names the same file on Linux and
-// on Windows.  Header only: each sibling that opens files includes it.
+// on Windows.  Header only: the system layer includes it.
 #ifndef ZUNDRA_NOMBRE_RUTA_H
 #define ZUNDRA_NOMBRE_RUTA_H
 

@@ -1,14 +1,19 @@
-// fallos.cpp - fault injection (quibio_falla_en), the test's callback
-// before a rename (quibio_nousar_antes_de_renombrar) and the narrow form
-// of wide names used in reports.
+// fallos.cpp - fault injection (quibio_falla_en): the steps of a write
+// fail through quibio's entries of the system layer's table, wrapped here
+// once at load, and the growths of memory files through debe_fallar; the
+// test's callback before a rename (quibio_nousar_antes_de_renombrar), the
+// table itself for tests (quibio_nousar_sistema) and the narrow form of
+// wide names used in reports.
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
 #include "codec.h"
 #include "guarda.h"
-#include "quibio_interno.h"
 #include "quibio.h"
+#include "quibio_interno.h"
+#include "sistema.h"
 
 namespace quibio {
 
@@ -23,8 +28,8 @@ std::mutex llamada_mutex;
 void (*llamada_renombrado)(void *) = nullptr;
 void *extra_renombrado = nullptr;
 
-}  // namespace
-
+// Calls the test's callback set by quibio_nousar_antes_de_renombrar, if
+// any: a write's temporary has its name and is about to be renamed.
 void antes_de_renombrar() {
   void (*llamada)(void *);
   void *extra;
@@ -35,6 +40,55 @@ void antes_de_renombrar() {
   }
   if (llamada != nullptr) llamada(extra);
 }
+
+// quibio's entries of the table: each step that quibio_falla_en names
+// fails in its turn with "fallo provocado", else is the system's.
+namespace sistema = zundra_sistema;
+
+bool escribe(sistema::Abierto &t, const void *origen, size_t num, std::string &motivo) {
+  if (debe_fallar(Operacion::escritura)) {
+    motivo = "fallo provocado";
+    return false;
+  }
+  return sistema::del_sistema().escribe(t, origen, num, motivo);
+}
+
+bool vacia_a_disco(sistema::Abierto &t, std::string &motivo) {
+  if (debe_fallar(Operacion::vaciado)) {
+    motivo = "fallo provocado";
+    return false;
+  }
+  return sistema::del_sistema().vacia_a_disco(t, motivo);
+}
+
+bool reemplaza(sistema::Abierto &t, std::string &motivo) {
+  antes_de_renombrar();
+  if (debe_fallar(Operacion::renombrado)) {
+    motivo = "fallo provocado";
+    return false;
+  }
+  return sistema::del_sistema().reemplaza(t, motivo);
+}
+
+// A refused unnamed temporary plays a file system without O_TMPFILE.
+sistema::Mango abre_anonimo(sistema::Mango carpeta, uint32_t permisos) {
+  if (debe_fallar(Operacion::sin_anonimo)) {
+    errno = EOPNOTSUPP;
+    return sistema::kSinMango;
+  }
+  return sistema::del_sistema().abre_anonimo(carpeta, permisos);
+}
+
+[[maybe_unused]] const bool instalado = [] {
+  sistema::Metodos &m = sistema::metodos();
+  m.escribe = escribe;
+  m.vacia_a_disco = vacia_a_disco;
+  m.reemplaza = reemplaza;
+  m.abre_anonimo = abre_anonimo;
+  return true;
+}();
+
+}  // namespace
 
 bool debe_fallar(Operacion op) {
   std::atomic<uint32_t> &p = pendientes[static_cast<int>(op)];
@@ -85,4 +139,8 @@ extern "C" void quibio_nousar_antes_de_renombrar(void (*llamada)(void *extra), v
     quibio::llamada_renombrado = llamada;
     quibio::extra_renombrado = extra;
   });
+}
+
+extern "C" void *quibio_nousar_sistema(void) {
+  return &zundra_sistema::metodos();
 }

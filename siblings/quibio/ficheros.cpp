@@ -2,8 +2,8 @@
 // buffered reading of regular files (text mode turns CR LF into LF), and
 // writing to a temporary beside the target that closing flushes and
 // renames over it, so the target is replaced whole or not at all; the
-// temporaries of writers that died are removed.  The system calls are in
-// sistema.h.
+// temporaries of writers that died are removed.  The system calls go
+// through the system layer's table (sistema.h).
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -17,15 +17,14 @@
 #include <utility>
 
 #include "guarda.h"
-#include "quibio_interno.h"
-#include "nombre_ruta.h"
 #include "quibio.h"
+#include "quibio_interno.h"
 #include "sistema.h"
 
 namespace {
 
-using quibio::sistema::por_errno;
-using quibio::sistema::Ruta;
+namespace sistema = zundra_sistema;
+using sistema::Ruta;
 
 // Size of each file's buffer; reads and writes at least this long go
 // straight between the caller's memory and the system.
@@ -39,24 +38,24 @@ std::atomic<uint32_t> abiertos{0};
 
 // An open file.
 struct lc_fichero {
-  quibio::sistema::Abierto s;  // the system file, unbuffered (the buffer is buf)
-  bool lectura = false;        // opened "rb" or "rt"
-  bool texto = false;          // text mode: CR LF reads as LF
-  bool error = false;          // a read or write on the file failed
-  bool marcado = false;        // marked failed (lc_marca_fallo or a bad argument)
-  bool fin_sistema = false;    // reading: the system reported the end
+  zundra_sistema::Abierto s;  // the system file, unbuffered (the buffer is buf)
+  bool lectura = false;       // opened "rb" or "rt"
+  bool texto = false;         // text mode: CR LF reads as LF
+  bool error = false;         // a read or write on the file failed
+  bool marcado = false;       // marked failed (lc_marca_fallo or a bad argument)
+  bool fin_sistema = false;   // reading: the system reported the end
   std::unique_ptr<uint8_t[]> buf;
-  size_t ini = 0;              // reading: first unread byte in buf
-  size_t fin = 0;              // end of the bytes in buf (to read, or to write)
-  uint64_t tam = 0;            // reading: the size of the file when it was opened
-  uint64_t del_sistema = 0;    // reading: bytes received from the system
-  std::string nombre;          // the name as given, narrow, for reports
-  std::string ubicacion;       // the caller's location, for reports about this file
-  bool sin_ubicacion = false;  // the caller gave NULL as location
-  int linea = 0;               // the caller's line
-  std::string fallo;           // writing: the first step that failed, and why
-  uint64_t sin_leer = 0;       // reading: bytes taken in but left unread by the reader
-  std::string desde;           // reading: where they start, for the report
+  size_t ini = 0;                      // reading: first unread byte in buf
+  size_t fin = 0;                      // end of the bytes in buf (to read, or to write)
+  uint64_t tam = 0;                    // reading: the size of the file when it was opened
+  uint64_t del_sistema = 0;            // reading: bytes received from the system
+  std::basic_string<qb_wchar> nombre;  // the name as given, for reports (made narrow in them)
+  std::string ubicacion;               // the caller's location, for reports about this file
+  bool sin_ubicacion = false;          // the caller gave NULL as location
+  int linea = 0;                       // the caller's line
+  std::string fallo;                   // writing: the first step that failed, and why
+  uint64_t sin_leer = 0;               // reading: bytes taken in but left unread by the reader
+  std::string desde;                   // reading: where they start, for the report
 
   lc_fichero() = default;
   lc_fichero(const lc_fichero &) = delete;
@@ -67,11 +66,12 @@ struct lc_fichero {
   // reported, and never ends the process from a destructor.
   ~lc_fichero() {
     zundra_guarda::guarda_sin_valor(sin_ubicacion ? nullptr : ubicacion.c_str(), linea, [&] {
-      if (s.mango != quibio::sistema::kSinMango) {
-        quibio::sistema::cierra(s);
-        if (!lectura) quibio::sistema::borra_temporal(s);
+      const zundra_sistema::Metodos &m = zundra_sistema::metodos();
+      if (s.mango != zundra_sistema::kSinMango) {
+        m.cierra(s, nullptr);
+        if (!lectura) m.borra_temporal(s);
       }
-      quibio::sistema::suelta_carpeta(s);
+      m.suelta_carpeta(s);
     });
   }
 };
@@ -126,7 +126,7 @@ lc_fichero *abre(const qb_wchar *nombre, const qb_wchar *modo, const char *ubica
     zundra_comprueba::informa(texto.c_str(), ubicacion, linea);
     return nullptr;
   }
-  f->nombre = quibio::a_estrecho(nombre);
+  f->nombre = nombre;
   f->sin_ubicacion = ubicacion == nullptr;
   if (ubicacion != nullptr) f->ubicacion = ubicacion;
   f->linea = linea;
@@ -135,23 +135,19 @@ lc_fichero *abre(const qb_wchar *nombre, const qb_wchar *modo, const char *ubica
   bool abierto = false;
   if (f->buf == nullptr) {
     motivo = zundra_comprueba::kMemoriaAgotada;
-  } else if (nombre[0] == 0) {
-    motivo = por_errno(ENOENT);  // no temporary may be made for an empty name
   } else {
     Ruta ruta;
-    if (const char *no_vale = quibio::sistema::ruta_de(nombre, ruta)) {
-      motivo = no_vale;
-    } else if (const char *no_vale = zundra_ruta::a_sistema(ruta)) {
+    if (const char *no_vale = sistema::ruta_de(nombre, ruta)) {
       motivo = no_vale;
     } else if (f->lectura) {
-      abierto = quibio::sistema::abre_lectura(ruta, f->s, &f->tam, motivo);
+      abierto = sistema::metodos().abre_lectura(ruta, f->s, &f->tam, motivo);
     } else {
-      abierto = quibio::sistema::crea_temporal(ruta, f->s, motivo);
+      abierto = sistema::metodos().crea_temporal(ruta, f->s, motivo);
     }
   }
   if (!abierto) {
-    informa(*f, "no se puede abrir \"" + f->nombre + "\" (" + quibio::a_estrecho(modo) +
-                    "): " + motivo);
+    informa(*f, "no se puede abrir \"" + quibio::a_estrecho(nombre) + "\" (" +
+                    quibio::a_estrecho(modo) + "): " + motivo);
     return nullptr;
   }
   abiertos.fetch_add(1, std::memory_order_relaxed);
@@ -162,7 +158,7 @@ lc_fichero *abre(const qb_wchar *nombre, const qb_wchar *modo, const char *ubica
 
 size_t lee_sistema(lc_fichero &f, uint8_t *destino, size_t num) {
   size_t n = 0;
-  if (!quibio::sistema::lee(f.s, destino, num, &n)) f.error = true;
+  if (!sistema::metodos().lee(f.s, destino, num, &n)) f.error = true;
   if (n < num) f.fin_sistema = true;
   f.del_sistema += n;
   return n;
@@ -241,12 +237,8 @@ uint64_t restantes(const lc_fichero &f) {
 // ---- writing ------------------------------------------------------------
 
 bool escribe_sistema(lc_fichero &f, const uint8_t *origen, size_t num) {
-  if (quibio::debe_fallar(quibio::Operacion::escritura)) {
-    falla(f, "fallo al escribir", "fallo provocado");
-    return false;
-  }
   std::string motivo;
-  if (!quibio::sistema::escribe(f.s, origen, num, motivo)) {
+  if (!sistema::metodos().escribe(f.s, origen, num, motivo)) {
     falla(f, "fallo al escribir", motivo);
     return false;
   }
@@ -260,46 +252,21 @@ bool descarga(lc_fichero &f) {
   return bien;
 }
 
-// A step of the commit that the fault injection reaches at op: the
-// system's call, or the fault.  False, recorded as que, when it failed.
-bool paso(lc_fichero &f, quibio::Operacion op, const char *que,
-          bool (*llamada)(quibio::sistema::Abierto &, std::string &)) {
-  std::string motivo;
-  if (quibio::debe_fallar(op)) {
-    falla(f, que, "fallo provocado");
-  } else if (!llamada(f.s, motivo)) {
-    falla(f, que, motivo);
-  }
-  return !f.error;
-}
-
-// Flushes the temporary to disk and renames it over the target; on any
-// failure, or when the file is failed, removes it instead.  True when the
-// target was replaced.  The temporary stays open (and marked) until it
-// has its final name.
+// Flushes the buffer, then commits the temporary over the target
+// (sistema::confirma); on any failure, or when the file is failed, the
+// temporary is removed instead.  True when the target was replaced.
 bool confirma(lc_fichero &f) {
-  namespace sistema = quibio::sistema;
-  std::string motivo;
-  bool bien =
-      !f.error && !f.marcado && descarga(f) &&
-      paso(f, quibio::Operacion::vaciado, "fallo al vaciar a disco", sistema::vacia_a_disco);
-  if (bien && !sistema::nombra_temporal(f.s, motivo)) {
-    falla(f, "fallo al nombrar el temporal", motivo);
-    bien = false;
+  const bool escrito = !f.error && !f.marcado && descarga(f);
+  std::string fallo;
+  const bool bien = sistema::confirma(f.s, escrito, fallo);
+  if (!fallo.empty()) {
+    if (f.fallo.empty()) f.fallo = std::move(fallo);
+    f.error = true;
   }
-  if (bien) quibio::antes_de_renombrar();
-  bien = bien && paso(f, quibio::Operacion::renombrado, "fallo al renombrar el temporal",
-                      sistema::reemplaza);
-  if (f.s.mango != sistema::kSinMango) {
-    // Data already on disk: a failing close loses nothing of it, but it
-    // is a failure when nothing was committed yet.
-    if (!sistema::cierra(f.s, &motivo) && !bien) falla(f, "fallo al escribir", motivo);
-  }
-  if (!bien) sistema::borra_temporal(f.s);
   // The cleanup is housekeeping: memory that runs out there is reported,
   // and the result stands.
   zundra_guarda::guarda_sin_valor(ubicacion_de(f), f.linea,
-                                  [&] { sistema::termina_carpeta(f.s, bien); });
+                                  [&] { sistema::metodos().termina_carpeta(f.s, bien); });
   return bien;
 }
 
@@ -307,11 +274,13 @@ bool confirma(lc_fichero &f) {
 bool cierra(lc_fichero &f) {
   bool bien;
   if (f.lectura) {
-    quibio::sistema::cierra(f.s);
+    sistema::metodos().cierra(f.s, nullptr);
     bien = !f.error && !f.marcado;
   } else {
     bien = confirma(f);
-    if (f.error) informa(f, "no se puede grabar \"" + f.nombre + "\": " + f.fallo);
+    if (f.error) {
+      informa(f, "no se puede grabar \"" + quibio::a_estrecho(f.nombre.c_str()) + "\": " + f.fallo);
+    }
   }
   return bien;
 }
@@ -329,7 +298,7 @@ bool cierra_al_final(lc_fichero &f) {
       std::string desde = f.desde;
       if (desde.empty()) desde = "el byte " + std::to_string(f.del_sistema - (f.fin - f.ini));
       informa(f, "quedan " + std::to_string(quedan + f.sin_leer) + " bytes sin leer en \"" +
-                     f.nombre + "\", desde " + desde);
+                     quibio::a_estrecho(f.nombre.c_str()) + "\", desde " + desde);
       cierra(f);
       return false;
     }

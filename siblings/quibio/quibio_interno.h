@@ -22,10 +22,6 @@ enum class Operacion { escritura, vaciado, renombrado, reserva, sin_anonimo };
 // injected fault asked to fail.
 bool debe_fallar(Operacion op);
 
-// Calls the test's callback set by quibio_nousar_antes_de_renombrar, if
-// any: a write's temporary has its name and is about to be renamed.
-void antes_de_renombrar();
-
 // Wide text in the narrow form of a report (UTF-8 on Linux, the ANSI code
 // page on Windows).  NULL gives "(null)".
 std::string a_estrecho(const qb_wchar *texto);

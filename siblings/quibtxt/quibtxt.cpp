@@ -2,20 +2,21 @@
 //
 // Both kinds keep their bytes in one buffer: a memory writer's buffer is
 // the whole text, grown geometrically; a file writer's is a fixed block
-// that goes to the file with one fwrite when it fills (stdio's own
-// buffering is switched off, so each byte is copied once).
+// that goes with one system write, when it fills, to an exclusive
+// temporary beside the target, which closing commits over the target
+// (the system layer, sistema.h): the target is replaced whole or left as
+// it was.
 #include "quibtxt.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
 #include "comprueba.h"
 #include "guarda.h"
-#include "nombre_ruta.h"
+#include "sistema.h"
 
 namespace {
 
@@ -30,23 +31,36 @@ constexpr size_t kMaxMemoria = 0xFFFFFFFEu;
 }  // namespace
 
 struct ctxt_escritor {
-  char *datos;         // memory: the text so far; file: the pending block
-  size_t usados;       // bytes in datos
-  size_t capacidad;    // bytes datos can hold
-  FILE *fichero;       // nullptr for a memory writer
-  char *nombre;        // file name, for the report of a write error
-  bool crlf;           // a line feed is written as CR LF
-  bool linea_abierta;  // the current line holds text not yet ended
-  bool ultimo_cr;      // the last byte given was a CR (CR LF mode)
-  bool error;          // a write failed: later output is dropped
+  char *datos;                       // memory: the text so far; file: the pending block
+  size_t usados;                     // bytes in datos
+  size_t capacidad;                  // bytes datos can hold
+  zundra_sistema::Abierto *fichero;  // the temporary written; nullptr for a memory writer
+  char *nombre;                      // file name, for the reports
+  bool crlf;                         // a line feed is written as CR LF
+  bool linea_abierta;                // the current line holds text not yet ended
+  bool ultimo_cr;                    // the last byte given was a CR (CR LF mode)
+  bool error;                        // a write failed: later output is dropped
 };
 
 namespace {
 
+// Writes n bytes to a file writer's temporary; a failure is kept.  Memory
+// that runs out while the system's reason is worded is reported, and
+// counts as a failure.
+void escribe_fichero(ctxt_escritor *e, const char *bytes, size_t n) {
+  if (e->error) return;
+  bool bien = false;
+  zundra_guarda::guarda_sin_valor(kUbicacion, __LINE__, [&] {
+    std::string motivo;
+    bien = zundra_sistema::metodos().escribe(*e->fichero, bytes, n, motivo);
+  });
+  if (!bien) e->error = true;
+}
+
 // Sends the pending block of a file writer to its file.
 void vacia(ctxt_escritor *e) {
   if (e->usados == 0) return;
-  if (!e->error && std::fwrite(e->datos, 1, e->usados, e->fichero) != e->usados) e->error = true;
+  escribe_fichero(e, e->datos, e->usados);
   e->usados = 0;
 }
 
@@ -75,7 +89,7 @@ void pon(ctxt_escritor *e, const char *bytes, size_t n) {
   } else if (n > e->capacidad - e->usados) {
     vacia(e);
     if (n >= e->capacidad) {
-      if (!e->error && std::fwrite(bytes, 1, n, e->fichero) != n) e->error = true;
+      escribe_fichero(e, bytes, n);
       return;
     }
   }
@@ -128,44 +142,58 @@ ctxt_escritor *nuevo(qb_logico fin_crlf, size_t capacidad) {
   return e;
 }
 
+// Frees a writer; a file writer's temporary still open is closed and
+// removed (the target stays as it was).
 void libera(ctxt_escritor *e) {
+  if (e->fichero != nullptr) {
+    const zundra_sistema::Metodos &m = zundra_sistema::metodos();
+    if (e->fichero->mango != zundra_sistema::kSinMango) {
+      m.cierra(*e->fichero, nullptr);
+      m.borra_temporal(*e->fichero);
+    }
+    m.suelta_carpeta(*e->fichero);
+    delete e->fichero;
+  }
   std::free(e->datos);
   std::free(e->nombre);
   delete e;
 }
 
+// Reports that the file nombre cannot be written, as
+// fopen("nombre", "wb") != NULL: and the reason.
+void informa_apertura(const char *nombre, const std::string &motivo) {
+  std::string texto = std::string("fopen(\"") + nombre + "\", \"wb\") != NULL: " + motivo;
+  ZUNDRA_INFORMA(kUbicacion, texto.c_str());
+}
+
 // A writer to the file nombre (not NULL); NULL, reported, when it cannot be made.
 ctxt_escritor *crea_en_fichero(const char *nombre, qb_logico fin_crlf) {
-  // The name is a Windows path: on Linux "\\" separates folders too.
-  std::string ruta = nombre;
-  if (const char *no_vale = ruta.empty() ? nullptr : zundra_ruta::a_sistema(ruta)) {
-    std::string texto = std::string("fopen(\"") + nombre + "\", \"wb\") != NULL: " + no_vale;
-    ZUNDRA_INFORMA(kUbicacion, texto.c_str());
+  // The name read as the file library reads it, the same refusals.
+  zundra_sistema::Ruta ruta;
+  if (const char *no_vale = zundra_sistema::ruta_de_estrecho(nombre, ruta)) {
+    informa_apertura(nombre, no_vale);
     return nullptr;
   }
-  FILE *f = std::fopen(ruta.c_str(), "wb");
-  if (f == nullptr) {
-    // The system's reason follows the expression, as in the file library's reports.
-    const int motivo = errno;
-    std::string texto =
-        std::string("fopen(\"") + nombre + "\", \"wb\") != NULL: " + std::strerror(motivo);
-    ZUNDRA_INFORMA(kUbicacion, texto.c_str());
-    return nullptr;
-  }
-  std::setvbuf(f, nullptr, _IONBF, 0);
-  ctxt_escritor *e = nuevo(fin_crlf, kBloqueFichero);
+  // Freed (its temporary removed) on every way out but success.
+  std::unique_ptr<ctxt_escritor, void (*)(ctxt_escritor *)> e(nuevo(fin_crlf, kBloqueFichero),
+                                                              libera);
   size_t largo = std::strlen(nombre);
   char *copia = e != nullptr ? static_cast<char *>(std::malloc(largo + 1)) : nullptr;
-  if (copia == nullptr) {
-    if (e != nullptr) libera(e);
-    std::fclose(f);
+  if (copia != nullptr) {
+    std::memcpy(copia, nombre, largo + 1);
+    e->nombre = copia;
+    e->fichero = new (std::nothrow) zundra_sistema::Abierto;
+  }
+  if (copia == nullptr || e->fichero == nullptr) {
     ZUNDRA_SIN_MEMORIA(kUbicacion, "el escritor");
     return nullptr;
   }
-  std::memcpy(copia, nombre, largo + 1);
-  e->nombre = copia;
-  e->fichero = f;
-  return e;
+  std::string motivo;
+  if (!zundra_sistema::metodos().crea_temporal(ruta, *e->fichero, motivo)) {
+    informa_apertura(nombre, motivo);
+    return nullptr;
+  }
+  return e.release();
 }
 
 }  // namespace
@@ -233,9 +261,16 @@ qb_logico ctxt_cierra(ctxt_escritor **escritor) {
   *escritor = nullptr;
   const bool es_fichero = e->fichero != nullptr;
   if (es_fichero) {
+    // Committed over the target only when every byte went; else the
+    // temporary is removed and the target stays as it was.
     vacia(e);
-    if (std::fclose(e->fichero) != 0) e->error = true;
-    e->fichero = nullptr;
+    bool confirmado = false;
+    zundra_guarda::guarda_sin_valor(kUbicacion, __LINE__, [&] {
+      std::string fallo;
+      confirmado = zundra_sistema::confirma(*e->fichero, !e->error, fallo);
+      zundra_sistema::metodos().termina_carpeta(*e->fichero, confirmado);
+    });
+    if (!confirmado) e->error = true;
   }
   bool bien = !e->error;
   if (!bien) {
@@ -250,3 +285,7 @@ qb_logico ctxt_cierra(ctxt_escritor **escritor) {
 }
 
 }  // extern "C"
+
+extern "C" void *ctxt_nousar_sistema(void) {
+  return &zundra_sistema::metodos();
+}

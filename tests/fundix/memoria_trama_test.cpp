@@ -247,6 +247,18 @@ TEST(MemoriaDeTrama, LaReservaSigueALoRecibido) {
 // report, and the largest allocation made while it is read stays within
 // its size and two blocks of 64 KiB; the largest also held the size,
 // which shows the observer saw the buffer.
+// The system's files that say they are empty and never end (Linux:
+// /proc/self/pagemap), which a text read must stop at their size.
+#if defined(__linux__)
+std::vector<const char *> ficheros_sin_fin() {
+  return {"/proc/self/pagemap"};
+}
+#else
+std::vector<const char *> ficheros_sin_fin() {
+  return {};
+}
+#endif
+
 TEST(MemoriaDeTexto, UnFicheroSinFinNoSeLeeMasAllaDeSuTamano) {
   if (!pon_observador()) GTEST_SKIP() << "no observer of malloc in this build";
   constexpr uint64_t kBloque = 64 * 1024;
@@ -258,9 +270,7 @@ TEST(MemoriaDeTexto, UnFicheroSinFinNoSeLeeMasAllaDeSuTamano) {
     uint64_t tamano;  // the size at opening
   };
   std::vector<Caso> casos = {{"grown by 1 MiB after opening", creciente, principio.size()}};
-#if defined(__linux__)
-  casos.push_back({"/proc/self/pagemap", "/proc/self/pagemap", 0});
-#endif
+  for (const char *f : ficheros_sin_fin()) casos.push_back({f, f, 0});
   for (const Caso &c : casos) {
     SCOPED_TRACE(c.que);
     if (c.nombre == creciente) std::ofstream(creciente, std::ios::binary) << principio;

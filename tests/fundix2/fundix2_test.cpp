@@ -13,17 +13,24 @@
 
 namespace {
 
-void pon_entorno(const char *nombre, const char *valor) {
+// Sets the environment variable nombre to valor; each system's own call.
+// Windows has no unset apart from "", which removes it: nullptr is not
+// given there (kSeQuitaConNulo).
 #if defined(_WIN32)
+constexpr bool kSeQuitaConNulo = false;
+void pon_entorno(const char *nombre, const char *valor) {
   _putenv_s(nombre, valor);  // "" removes it
+}
 #else
+constexpr bool kSeQuitaConNulo = true;
+void pon_entorno(const char *nombre, const char *valor) {
   if (valor == nullptr) {
     unsetenv(nombre);
   } else {
     setenv(nombre, valor, 1);
   }
-#endif
 }
+#endif
 
 // Exits 0 when unit 0 is named esperado after the variable is set to valor
 // (nullptr: unset) and a later change of the variable has no effect.
@@ -42,9 +49,9 @@ TEST(Fundix2DeathTest, NombreDeLaUnidad) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(comprueba_nombre("\\\\servidor\\obras", "\\\\servidor\\obras"),
               testing::ExitedWithCode(0), "");
-#if !defined(_WIN32)
-  EXPECT_EXIT(comprueba_nombre(nullptr, "local"), testing::ExitedWithCode(0), "");
-#endif
+  if (kSeQuitaConNulo) {
+    EXPECT_EXIT(comprueba_nombre(nullptr, "local"), testing::ExitedWithCode(0), "");
+  }
   EXPECT_EXIT(comprueba_nombre("", "local"), testing::ExitedWithCode(0), "");
 }
 

@@ -12,7 +12,7 @@ endfunction()
 
 # The documents every install and package holds under DOCDIR: LICENSE,
 # CHANGELOG, every page of SOURCE_TREE/docs (uso.md the users' front page)
-# and the examples.
+# but the maintainers' mantenimiento.md, and the examples.
 function(documentos_instalados var)
   set(docs ${DOCDIR}/LICENSE ${DOCDIR}/CHANGELOG.md
       ${DOCDIR}/examples/inicio.c ${DOCDIR}/examples/genmuestra.c ${DOCDIR}/examples/muestra.txt
@@ -22,6 +22,7 @@ function(documentos_instalados var)
     list(APPEND docs ${DOCDIR}/examples/guia/${f})
   endforeach()
   file(GLOB paginas RELATIVE ${SOURCE_TREE}/docs ${SOURCE_TREE}/docs/*.md)
+  list(REMOVE_ITEM paginas mantenimiento.md)
   foreach(pagina IN LISTS paginas)
     list(APPEND docs ${DOCDIR}/docs/${pagina})
   endforeach()

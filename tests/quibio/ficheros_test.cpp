@@ -180,20 +180,10 @@ TEST(QuibioFicheros, BytesRestantes) {
   EXPECT_EQ(lc_fclose(w), 1);
 }
 
-TEST(QuibioFicheros, NombreAnchoFueraDeAscii) {
-  fs::path dir = carpeta("ancho");
-  // Latin, Greek, CJK and a character outside the BMP (a surrogate pair).
-  const std::u16string nombre = prueba::u16(
-      "\xC3\xB1"
-      "and\xC3\xBA \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 "
-      "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80.txt");
-  ASSERT_EQ(nombre.size(), 21u);
-  const fs::path p = dir / fs::path(nombre);
-  ASSERT_TRUE(graba(p, QB_W("w+t"), "contenido\n"));
-  EXPECT_EQ(lee(p, QB_W("rt")), "contenido\n");
-  ASSERT_EQ(prueba::ficheros_en(dir).size(), 1u);
+// The name on disk of the one file in dir, p, is nombre itself: its
+// UTF-16 units on Windows, its UTF-8 form elsewhere.
 #if defined(_WIN32)
-  // The name on disk is the UTF-16 name itself.
+void expect_nombre_en_disco(const fs::path &dir, const fs::path &p, const std::u16string &nombre) {
   std::wstring patron = (dir / L"*").wstring();
   WIN32_FIND_DATAW datos;
   HANDLE h = FindFirstFileW(patron.c_str(), &datos);
@@ -207,10 +197,30 @@ TEST(QuibioFicheros, NombreAnchoFueraDeAscii) {
   EXPECT_EQ(vistos, std::vector<std::u16string>{nombre});
   std::wstring completo = p.wstring();
   EXPECT_NE(GetFileAttributesW(completo.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+// A write's temporary has its name from the start.
+constexpr size_t kFicherosDuranteLaEscritura = 2;
 #else
-  // The name on disk is its UTF-8 form.
+void expect_nombre_en_disco(const fs::path &dir, const fs::path &, const std::u16string &nombre) {
   EXPECT_EQ(prueba::ficheros_en(dir)[0], prueba::utf8(nombre));
+}
+// A write's temporary has no name until the rename (O_TMPFILE).
+constexpr size_t kFicherosDuranteLaEscritura = 1;
 #endif
+
+TEST(QuibioFicheros, NombreAnchoFueraDeAscii) {
+  fs::path dir = carpeta("ancho");
+  // Latin, Greek, CJK and a character outside the BMP (a surrogate pair).
+  const std::u16string nombre = prueba::u16(
+      "\xC3\xB1"
+      "and\xC3\xBA \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 "
+      "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80.txt");
+  ASSERT_EQ(nombre.size(), 21u);
+  const fs::path p = dir / fs::path(nombre);
+  ASSERT_TRUE(graba(p, QB_W("w+t"), "contenido\n"));
+  EXPECT_EQ(lee(p, QB_W("rt")), "contenido\n");
+  ASSERT_EQ(prueba::ficheros_en(dir).size(), 1u);
+  expect_nombre_en_disco(dir, p, nombre);
 }
 
 TEST(QuibioFicheros, ElDestinoSeReemplazaAlCerrar) {
@@ -224,11 +234,7 @@ TEST(QuibioFicheros, ElDestinoSeReemplazaAlCerrar) {
   ASSERT_EQ(lc_fwrite(f, "otro", 4), 1);
   EXPECT_EQ(prueba::lee_fichero(p),
             "viejo contenido, mas largo");  // readers see the old file until then
-#if defined(_WIN32)
-  EXPECT_EQ(prueba::ficheros_en(dir).size(), 2u);  // and the temporary beside it
-#else
-  EXPECT_EQ(prueba::ficheros_en(dir).size(), 1u);  // the temporary has no name yet (O_TMPFILE)
-#endif
+  EXPECT_EQ(prueba::ficheros_en(dir).size(), kFicherosDuranteLaEscritura);
   EXPECT_EQ(lc_fclose(f), 1);
   EXPECT_EQ(prueba::lee_fichero(p), "otro");
   EXPECT_EQ(prueba::ficheros_en(dir), std::vector<std::string>{"d.txt"});

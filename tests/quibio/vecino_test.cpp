@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "escritores.h"
 #include "quibio.h"
 #include "quibtxt.h"
 #include "soporte.h"
@@ -24,6 +25,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using prueba::Escritor;
+using prueba::graba_con;
+using prueba::kEscritores;
+using prueba::nombre_de;
 
 constexpr const char *kUbicacion = "prueba (VECINO)";
 
@@ -54,6 +59,13 @@ class AntesDeRenombrar {
   AntesDeRenombrar(const AntesDeRenombrar &) = delete;
   AntesDeRenombrar &operator=(const AntesDeRenombrar &) = delete;
 };
+
+// Whether a folder that a write holds can be moved away meanwhile.
+#if defined(_WIN32)
+constexpr bool kCarpetaMovible = false;
+#else
+constexpr bool kCarpetaMovible = true;
+#endif
 
 // ---- Windows device names ------------------------------------------------
 
@@ -107,18 +119,24 @@ TEST(QuibioDispositivos, SeRechazanEnCadaComponente) {
     }
     EXPECT_FALSE(graba(c.nombre, "fichero"));
     EXPECT_EQ(abre(c.nombre, QB_W("rb")), nullptr);
-    ctxt_escritor *e = ctxt_crea_en_fichero(c.nombre.c_str(), 0);
-    EXPECT_EQ(e, nullptr);
-    if (e != nullptr) ctxt_cierra(&e);
+    // quibtxt takes a narrow name in the system's narrow form (the ANSI
+    // code page on Windows, where the UTF-8 bytes of a superscript name
+    // another file): asked with the ASCII names only.
+    const bool ascii = c.nombre.find('\xC2') == std::string::npos;
+    if (ascii) {
+      ctxt_escritor *e = ctxt_crea_en_fichero(c.nombre.c_str(), 0);
+      EXPECT_EQ(e, nullptr);
+      if (e != nullptr) ctxt_cierra(&e);
+    }
     const auto vistos = informes.expresiones();
-    ASSERT_EQ(vistos.size(), 3u);
+    ASSERT_EQ(vistos.size(), ascii ? 3u : 2u);
     for (const auto &v : vistos) {
       EXPECT_NE(v.find(c.dispositivo), std::string::npos) << v;
       EXPECT_NE(v.find("dispositivo de Windows"), std::string::npos) << v;
     }
     // The name in a report is in the narrow form of the system (on Windows
     // its ANSI code page): compared where it is ASCII.
-    if (c.nombre.find('\xC2') != std::string::npos) continue;
+    if (!ascii) continue;
     EXPECT_EQ(vistos[0].rfind("no se puede abrir \"" + c.nombre + "\" (w+b): ", 0), 0u)
         << vistos[0];
     EXPECT_EQ(vistos[1].rfind("no se puede abrir \"" + c.nombre + "\" (rb): ", 0), 0u) << vistos[1];
@@ -173,14 +191,10 @@ TEST(QuibioCarpetaFija, UnaCarpetaCambiadaDuranteLaEscrituraNoLaDesvia) {
       }
       quibio_falla_en("rename", 0);
       ASSERT_TRUE(llamado);
-#if defined(_WIN32)
-      // The write holds its folder: it cannot be moved away meanwhile.
-      EXPECT_FALSE(movida);
-      const fs::path donde = base / "sub";
-#else
-      ASSERT_TRUE(movida);
-      const fs::path donde = base / "movida";
-#endif
+      // Windows: the write holds its folder, which cannot be moved away
+      // meanwhile.  Elsewhere it moves, and the write follows it.
+      ASSERT_EQ(movida, kCarpetaMovible);
+      const fs::path donde = base / (movida ? "movida" : "sub");
       EXPECT_EQ(prueba::lee_fichero(base / "fuera" / "t.bin"), "fuera");
       EXPECT_EQ(prueba::ficheros_en(base / "fuera"), std::vector<std::string>{"t.bin"});
       if (movida && !fs::is_symlink(base / "sub")) {
@@ -243,54 +257,61 @@ class Ajuste {
 // names the file, the private folder untouched.  root's own link there is
 // followed.
 TEST(QuibioEnlaces, LosPlantadosEnCarpetaPegajosaSeRechazan) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root, to set fs.protected_symlinks and to play nobody";
-  const fs::path dir = fs::absolute(carpeta("pegajosa"));
-  const fs::path pegajosa = dir / "sticky";
-  const fs::path privada = dir / "private";
-  fs::create_directories(pegajosa);
-  fs::create_directories(privada);
-  ASSERT_EQ(chmod(pegajosa.c_str(), 01777), 0);
-  ASSERT_EQ(chmod(privada.c_str(), 0700), 0);
-  prueba::escribe_fichero(privada / "victim.bin", "victima");
-  const uid_t nadie = 65534;
-  const struct {
-    const char *enlace;
-    const char *apunta;  // in the private folder
-    uid_t dueno;
-    bool hecho;
-  } casos[] = {
-      {"gen.bin", "victim.bin", nadie, false},
-      {"gen2.bin", "nuevo.bin", nadie, false},
-      {"propio.bin", "propio.bin", 0, true},
-  };
-  for (const auto &c : casos) {
-    fs::create_symlink(privada / c.apunta, pegajosa / c.enlace);
-    ASSERT_EQ(lchown((pegajosa / c.enlace).c_str(), c.dueno, c.dueno), 0);
-  }
-  Ajuste proteccion("/proc/sys/fs/protected_symlinks", "1");
-  if (!proteccion.puesto()) GTEST_SKIP() << "fs.protected_symlinks cannot be set here";
-  for (const auto &c : casos) {
-    SCOPED_TRACE(c.enlace);
-    const std::string nombre = (pegajosa / c.enlace).string();
-    prueba::CapturaInformes informes;
-    EXPECT_EQ(graba(nombre, "generado"), c.hecho);
-    if (c.hecho) {
-      EXPECT_EQ(informes.cuantos(), 0u);
-      EXPECT_EQ(prueba::lee_fichero(privada / c.apunta), "generado");
-      continue;
+  for (Escritor e : kEscritores) {
+    SCOPED_TRACE(nombre_de(e));
+    if (geteuid() != 0)
+      GTEST_SKIP() << "needs root, to set fs.protected_symlinks and to play nobody";
+    const fs::path dir = fs::absolute(carpeta(std::string("pegajosa_") + nombre_de(e)));
+    const fs::path pegajosa = dir / "sticky";
+    const fs::path privada = dir / "private";
+    fs::create_directories(pegajosa);
+    fs::create_directories(privada);
+    ASSERT_EQ(chmod(pegajosa.c_str(), 01777), 0);
+    ASSERT_EQ(chmod(privada.c_str(), 0700), 0);
+    prueba::escribe_fichero(privada / "victim.bin", "victima");
+    const uid_t nadie = 65534;
+    const struct {
+      const char *enlace;
+      const char *apunta;  // in the private folder
+      uid_t dueno;
+      bool hecho;
+    } casos[] = {
+        {"gen.bin", "victim.bin", nadie, false},
+        {"gen2.bin", "nuevo.bin", nadie, false},
+        {"propio.bin", "propio.bin", 0, true},
+    };
+    for (const auto &c : casos) {
+      fs::create_symlink(privada / c.apunta, pegajosa / c.enlace);
+      ASSERT_EQ(lchown((pegajosa / c.enlace).c_str(), c.dueno, c.dueno), 0);
     }
-    lc_fichero *f = abre(nombre, QB_W("rb"));
-    EXPECT_EQ(f, nullptr);
-    if (f != nullptr) lc_fclose(f);
-    const auto vistos = informes.expresiones();
-    ASSERT_EQ(vistos.size(), 2u);
-    EXPECT_EQ(vistos[0], "no se puede abrir \"" + nombre + "\" (w+b): Permission denied");
-    EXPECT_EQ(vistos[1].rfind("no se puede abrir \"" + nombre + "\" (rb): ", 0), 0u) << vistos[1];
+    Ajuste proteccion("/proc/sys/fs/protected_symlinks", "1");
+    if (!proteccion.puesto()) GTEST_SKIP() << "fs.protected_symlinks cannot be set here";
+    for (const auto &c : casos) {
+      SCOPED_TRACE(c.enlace);
+      const std::string nombre = (pegajosa / c.enlace).string();
+      prueba::CapturaInformes informes;
+      EXPECT_EQ(graba_con(e, nombre, "generado"), c.hecho);
+      if (c.hecho) {
+        EXPECT_EQ(informes.cuantos(), 0u);
+        EXPECT_EQ(prueba::lee_fichero(privada / c.apunta), "generado");
+        continue;
+      }
+      lc_fichero *f = abre(nombre, QB_W("rb"));
+      EXPECT_EQ(f, nullptr);
+      if (f != nullptr) lc_fclose(f);
+      const auto vistos = informes.expresiones();
+      ASSERT_EQ(vistos.size(), 2u);
+      const std::string esperado = e == Escritor::quibio
+                                       ? "no se puede abrir \"" + nombre + "\" (w+b): "
+                                       : "fopen(\"" + nombre + "\", \"wb\") != NULL: ";
+      EXPECT_EQ(vistos[0], esperado + "Permission denied");
+      EXPECT_EQ(vistos[1].rfind("no se puede abrir \"" + nombre + "\" (rb): ", 0), 0u) << vistos[1];
+    }
+    EXPECT_EQ(prueba::lee_fichero(privada / "victim.bin"), "victima");
+    EXPECT_EQ(prueba::ficheros_en(privada), (std::vector<std::string>{"propio.bin", "victim.bin"}));
+    EXPECT_EQ(prueba::ficheros_en(pegajosa),
+              (std::vector<std::string>{"gen.bin", "gen2.bin", "propio.bin"}));
   }
-  EXPECT_EQ(prueba::lee_fichero(privada / "victim.bin"), "victima");
-  EXPECT_EQ(prueba::ficheros_en(privada), (std::vector<std::string>{"propio.bin", "victim.bin"}));
-  EXPECT_EQ(prueba::ficheros_en(pegajosa),
-            (std::vector<std::string>{"gen.bin", "gen2.bin", "propio.bin"}));
 }
 
 // ---- the mark at the rename ---------------------------------------------

@@ -8,13 +8,21 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "qbassert.h"
+#include "sistema.h"
 #include "soporte.h"
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 using prueba::CapturaInformes;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -177,11 +185,8 @@ TEST(Quibtxt, FicheroQueNoSePuedeCrear) {
   std::filesystem::remove_all(carpeta);
   std::filesystem::path es_carpeta = prueba::carpeta_generada("quibtxt") + "/es_carpeta";
   std::filesystem::create_directories(es_carpeta);
-#if defined(_WIN32)
-  const int error_carpeta = EACCES;
-#else
+  // A folder is refused as quibio refuses it, on both systems.
   const int error_carpeta = EISDIR;
-#endif
   struct Caso {
     std::string ruta;
     int error;
@@ -198,33 +203,95 @@ TEST(Quibtxt, FicheroQueNoSePuedeCrear) {
   }
 }
 
-// A device that refuses every write: the error is kept, reported once at
-// the closing, and the closing says 0.
-TEST(Quibtxt, ErrorDeEscrituraAlCerrar) {
-#if defined(_WIN32)
-  const char *lleno = "Z:\\dev\\full";  // wine's view of the host's /dev/full
-#else
-  const char *lleno = "/dev/full";
-#endif
-  if (std::FILE *f = std::fopen(lleno, "wb")) {
-    std::fclose(f);
-  } else {
-    GTEST_SKIP() << "no " << lleno;
+#if !defined(_WIN32)
+// Linux: a name whose bytes are not UTF-8 would name another file than
+// the one meant; it is refused as quibio refuses it, nothing is created,
+// and a FIFO (no regular file) is refused without waiting for a reader.
+// (On Windows narrow names are in the ANSI code page, where every byte
+// is a character.)
+TEST(Quibtxt, LosNombresQueQuibioRechazaSeRechazan) {
+  const std::string dir = prueba::carpeta_generada("quibtxt") + "/rechazados";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string fifo = dir + "/fifo.h";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string ruta;
+    const char *motivo;  // in the report
+  } casos[] = {
+      {dir + "/\xFF\xFE.h", "U+FFFD"},
+      {fifo, "no es un fichero normal"},
+  };
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.ruta);
+    CapturaInformes captura;
+    EXPECT_EQ(ctxt_crea_en_fichero(c.ruta.c_str(), FALSO), nullptr);
+    auto informes = captura.informes();
+    ASSERT_EQ(informes.size(), 1u);
+    EXPECT_EQ(informes[0].expresion.rfind("fopen(\"" + c.ruta + "\", \"wb\") != NULL: ", 0), 0u);
+    EXPECT_NE(informes[0].expresion.find(c.motivo), std::string::npos) << informes[0].expresion;
   }
+  EXPECT_EQ(prueba::ficheros_en(dir), std::vector<std::string>{"fifo.h"});
+}
+#endif
+
+// A step of the file writer that fails, through quibtxt's table of system
+// methods: the error is kept, reported once at the closing, the closing
+// says 0, the old file stays as it was and no temporary is left.
+namespace sistema = zundra_sistema;
+
+bool escritura_que_falla(sistema::Abierto &, const void *, size_t, std::string &motivo) {
+  motivo = "no queda sitio";
+  return false;
+}
+
+bool vaciado_que_falla(sistema::Abierto &, std::string &motivo) {
+  motivo = "no queda sitio";
+  return false;
+}
+
+TEST(Quibtxt, UnFalloDejaElViejoEntero) {
+  auto *tabla = static_cast<sistema::Metodos *>(ctxt_nousar_sistema());
+  const sistema::Metodos propios = *tabla;
+  const fs::path dir = prueba::carpeta_nueva("quibtxt_fallos");
+  const std::string nombre = (dir / "viejo.h").string();
+  const struct {
+    const char *paso;
+    int lineas;  // 1: the one block goes at the closing; many: a block fails on the way
+    void (*rompe)(sistema::Metodos &);
+  } casos[] = {
+      {"write, at the closing", 1, [](sistema::Metodos &m) { m.escribe = escritura_que_falla; }},
+      {"write, on the way", 100000, [](sistema::Metodos &m) { m.escribe = escritura_que_falla; }},
+      {"flush", 1, [](sistema::Metodos &m) { m.vacia_a_disco = vaciado_que_falla; }},
+      {"rename", 1, [](sistema::Metodos &m) { m.reemplaza = vaciado_que_falla; }},
+  };
   CapturaInformes captura;
-  for (int lineas : {1, 100000}) {
-    ctxt_escritor *e = ctxt_crea_en_fichero(lleno, FALSO);
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.paso);
+    {
+      std::ofstream viejo(nombre, std::ios::binary | std::ios::trunc);
+      viejo << "el viejo\n";
+    }
+    c.rompe(*tabla);
+    ctxt_escritor *e = ctxt_crea_en_fichero(nombre.c_str(), FALSO);
     ASSERT_NE(e, nullptr);
-    for (int i = 0; i < lineas; ++i) ctxt_escr_string("una linea que no cabe", e);
-    if (lineas > 1) {
+    for (int i = 0; i < c.lineas; ++i) ctxt_escr_string("una linea que no llega", e);
+    if (c.lineas > 1) {
       EXPECT_EQ(ctxt_sin_error(e), FALSO);  // a block has failed by now
     }
     EXPECT_EQ(captura.cuantos(), 0u);
     EXPECT_EQ(ctxt_cierra(&e), FALSO);
+    *tabla = propios;
     EXPECT_EQ(e, nullptr);
     auto informes = captura.informes();
     ASSERT_EQ(informes.size(), 1u);
-    EXPECT_NE(informes[0].expresion.find("full"), std::string::npos) << informes[0].expresion;
+    EXPECT_EQ(informes[0].expresion, "escritura completa de \"" + nombre + "\"");
     captura.limpia();
+    std::ifstream f(nombre, std::ios::binary);
+    std::string t((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(t, "el viejo\n");
+    size_t ficheros = 0;
+    for (const auto &x : fs::directory_iterator(dir)) ficheros += x.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(ficheros, 1u) << "a temporary was left";
   }
 }

@@ -1,11 +1,13 @@
 // red_prueba.h - loopback TCP connections for the socket tests, on
-// Winsock and on POSIX sockets.
+// Winsock and on POSIX sockets (used by tests/fundix, tests/fallos and
+// others).
 //
 // A test that writes to one end and then reads the other in the same
 // thread does so only with less than 1 KiB, which the smallest socket
 // buffers (a few KiB) always hold; more leaves from, or arrives on, a
-// thread of its own.  A test that needs full buffers asks for small ones
-// (conecta(kBufferPequenyo)) and sends more than capacidad says they hold.
+// thread of its own.  A test that needs a peer that stalls, trickles or
+// fails plays it through the library's table of system methods, never
+// through the kernel's buffer sizes.
 #ifndef ZUNDRA_TEST_RED_PRUEBA_H
 #define ZUNDRA_TEST_RED_PRUEBA_H
 
@@ -21,6 +23,7 @@
 #include <ws2tcpip.h>
 #else
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -29,16 +32,53 @@
 
 namespace prueba {
 
+// Per system: the socket, its closing, the caller's time limit on it
+// (SO_RCVTIMEO or SO_SNDTIMEO, in ms; 0 for none; true when set) and its
+// non-blocking mode (true when set).
 #if defined(_WIN32)
 using Socket = SOCKET;
 inline void cierra_socket(Socket s) {
   closesocket(s);
 }
+inline bool pon_plazo(Socket s, int opcion, int ms) {
+  DWORD v = static_cast<DWORD>(ms);
+  return setsockopt(s, SOL_SOCKET, opcion, reinterpret_cast<const char *>(&v), sizeof v) == 0;
+}
+inline bool pon_no_bloqueante(Socket s) {
+  u_long si = 1;
+  return ioctlsocket(s, FIONBIO, &si) == 0;
+}
+// Winsock, started once per process.
+inline void arranca_sockets() {
+  static const bool listo = [] {
+    WSADATA d;
+    return WSAStartup(MAKEWORD(2, 2), &d) == 0;
+  }();
+  (void)listo;
+}
+// Wine's blocking calls now and then miss a peer's reset and wait for
+// good; a minute's limit on every call makes such a run fail instead of
+// hanging the suite (no call of these tests waits that long otherwise).
+inline void limita_llamadas(Socket s) {
+  for (int opcion : {SO_RCVTIMEO, SO_SNDTIMEO}) pon_plazo(s, opcion, 60000);
+}
+// The flags of a send: Winsock raises no signal for a peer gone.
+inline constexpr int kEnvioSinSenal = 0;
 #else
 using Socket = int;
 inline void cierra_socket(Socket s) {
   close(s);
 }
+inline bool pon_plazo(Socket s, int opcion, int ms) {
+  timeval v{ms / 1000, (ms % 1000) * 1000};
+  return setsockopt(s, SOL_SOCKET, opcion, &v, sizeof v) == 0;
+}
+inline bool pon_no_bloqueante(Socket s) {
+  return fcntl(s, F_SETFL, fcntl(s, F_GETFL) | O_NONBLOCK) == 0;
+}
+inline void arranca_sockets() {}
+inline void limita_llamadas(Socket) {}
+inline constexpr int kEnvioSinSenal = MSG_NOSIGNAL;
 #endif
 
 // Two ends of one loopback TCP connection.
@@ -49,36 +89,13 @@ struct Conexion {
   uint32_t sb() const { return static_cast<uint32_t>(b); }
 };
 
-// Bytes asked for each end's send and receive buffers by a test that needs
-// them full: the kernel may double or round what it is asked, so such a
-// test measures what it got (capacidad) before relying on it.
-constexpr int kBufferPequenyo = 64 * 1024;
-
-// A loopback connection.  With bytes_de_buffer (not 0) every send and
-// receive buffer of it gets that size, set before listen and connect so
-// that the window is offered at that size from the start and never grows
-// (the accepted end inherits the listening socket's buffers).
-inline Conexion conecta(int bytes_de_buffer = 0) {
-#if defined(_WIN32)
-  static const bool listo = [] {
-    WSADATA d;
-    return WSAStartup(MAKEWORD(2, 2), &d) == 0;
-  }();
-  (void)listo;
-#endif
+// A loopback connection.
+inline Conexion conecta() {
+  arranca_sockets();
   auto comprueba = [](bool bien, const char *paso) {
     if (!bien) ADD_FAILURE() << "loopback connection: " << paso << " failed";
   };
-  auto buffers = [&](Socket s) {
-    if (bytes_de_buffer == 0) return;
-    for (int opcion : {SO_SNDBUF, SO_RCVBUF}) {
-      comprueba(setsockopt(s, SOL_SOCKET, opcion, reinterpret_cast<const char *>(&bytes_de_buffer),
-                           sizeof bytes_de_buffer) == 0,
-                "setting a buffer size");
-    }
-  };
   Socket escucha = socket(AF_INET, SOCK_STREAM, 0);
-  buffers(escucha);
   sockaddr_in dir{};
   dir.sin_family = AF_INET;
   dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -88,47 +105,18 @@ inline Conexion conecta(int bytes_de_buffer = 0) {
   socklen_t n = sizeof dir;
   getsockname(escucha, reinterpret_cast<sockaddr *>(&dir), &n);
   Socket b = socket(AF_INET, SOCK_STREAM, 0);
-  buffers(b);
   comprueba(connect(b, reinterpret_cast<sockaddr *>(&dir), sizeof dir) == 0, "connect");
   Socket a = accept(escucha, nullptr, nullptr);
   cierra_socket(escucha);
-#if defined(_WIN32)
-  // Wine's blocking calls now and then miss a peer's reset and wait for
-  // good; a minute's limit on every call makes such a run fail instead of
-  // hanging the suite (no call of these tests waits that long otherwise).
-  const DWORD limite_ms = 60000;
-  for (Socket s : {a, b}) {
-    for (int opcion : {SO_RCVTIMEO, SO_SNDTIMEO}) {
-      setsockopt(s, SOL_SOCKET, opcion, reinterpret_cast<const char *>(&limite_ms),
-                 sizeof limite_ms);
-    }
-  }
-#endif
+  limita_llamadas(a);
+  limita_llamadas(b);
   return {a, b};
-}
-
-// The most bytes sent from emisor towards receptor that the kernel can
-// hold unread: the sender's send buffer and the receiver's receive buffer,
-// as they are now.
-inline size_t capacidad(Socket emisor, Socket receptor) {
-  size_t total = 0;
-  for (auto [s, opcion] : {std::pair{emisor, SO_SNDBUF}, std::pair{receptor, SO_RCVBUF}}) {
-    int v = 0;
-    socklen_t n = sizeof v;
-    getsockopt(s, SOL_SOCKET, opcion, reinterpret_cast<char *>(&v), &n);
-    total += static_cast<size_t>(v);
-  }
-  return total;
 }
 
 // Sends all bytes (the test's own frames, good or bad); stops when the
 // connection fails (without a signal where the peer is gone).
 inline void envia_crudo(Socket s, const std::string &bytes) {
-#if defined(_WIN32)
-  const int opciones = 0;
-#else
-  const int opciones = MSG_NOSIGNAL;
-#endif
+  const int opciones = kEnvioSinSenal;
   size_t hecho = 0;
   while (hecho < bytes.size()) {
     int r = static_cast<int>(

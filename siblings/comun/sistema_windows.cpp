@@ -1,4 +1,4 @@
-// sistema_windows.cpp - quibio's system calls on Windows: readers that
+// sistema_windows.cpp - the system layer on Windows.  Files: readers that
 // share read, write and delete, reads and writes on the handle itself;
 // for a write, the target's folder held open and the temporary made in it
 // by that handle (NtCreateFile), held open without delete sharing (the
@@ -6,14 +6,20 @@
 // temporary's own handle into the same folder handle (NtSetInformationFile)
 // with POSIX semantics where the system has them, else with the classic
 // ones, or MoveFileExW by path where both are refused, sharing conflicts
-// waited out; and the cleanup of temporaries nobody holds.
+// waited out; the cleanup of temporaries nobody holds; dates by the
+// last-write FILETIME.  Sockets: Winsock, started once; WSASend, recv,
+// select, the limits of SO_RCVTIMEO and SO_SNDTIMEO.  Random numbers from
+// rand_s.
 #define _CRT_RAND_S  // rand_s, the system's random source
+#include <winsock2.h>
+// after winsock2.h
 #include <windows.h>
 // after windows.h
 #include <winternl.h>
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
@@ -26,7 +32,7 @@
 
 #include "sistema.h"
 
-namespace quibio::sistema {
+namespace zundra_sistema {
 
 namespace {
 
@@ -214,7 +220,7 @@ void limpia_carpeta(const Ruta &carpeta) {
 
 }  // namespace
 
-const char *ruta_de(const qb_wchar *nombre, Ruta &ruta) {
+const char *convierte(const qb_wchar *nombre, Ruta &ruta) {
   ruta = nombre;  // the system's own UTF-16 units, as they are
   return nullptr;
 }
@@ -223,6 +229,8 @@ size_t inicio_componente(const Ruta &ruta) {
   size_t barra = ruta.find_last_of(L"/\\:");
   return barra == Ruta::npos ? 0 : barra + 1;
 }
+
+namespace {
 
 uint64_t azar() {
   unsigned int a = 0, b = 0;
@@ -401,7 +409,7 @@ bool reemplaza(Abierto &t, std::string &motivo) {
     info->reemplaza = TRUE;
     e = con_reintentos([&]() -> DWORD { return renombra(kClaseRenombrado); });
   }
-  cierra(t);
+  cierra(t, nullptr);
   if (no_admitido(e)) {
     Reemplazo en_curso(clave_de(t.destino));
     e = con_reintentos([&]() -> DWORD {
@@ -442,4 +450,144 @@ void suelta_carpeta(Abierto &t) {
   t.carpeta = kSinMango;
 }
 
-}  // namespace quibio::sistema
+Mango abre_anonimo(Mango, uint32_t) {
+  return kSinMango;  // never called: every temporary is made with its name
+}
+
+// FILETIME counts 100 ns intervals since 1601-01-01 UTC.
+constexpr int64_t kUnixEnFiletime = 11644473600;
+constexpr int64_t kFiletimePorSegundo = 10000000;
+
+bool fecha_de(const Ruta &ruta, int64_t *segundos) {
+  WIN32_FILE_ATTRIBUTE_DATA datos;
+  if (!GetFileAttributesExW(ruta.c_str(), GetFileExInfoStandard, &datos)) return false;
+  uint64_t ft = (static_cast<uint64_t>(datos.ftLastWriteTime.dwHighDateTime) << 32) |
+                datos.ftLastWriteTime.dwLowDateTime;
+  *segundos = static_cast<int64_t>(ft / kFiletimePorSegundo) - kUnixEnFiletime;
+  return true;
+}
+
+bool pon_fecha(const Ruta &ruta, int64_t segundos) {
+  uint64_t ft = static_cast<uint64_t>(segundos + kUnixEnFiletime) * kFiletimePorSegundo;
+  FILETIME escritura;
+  escritura.dwLowDateTime = static_cast<DWORD>(ft & 0xFFFFFFFFu);
+  escritura.dwHighDateTime = static_cast<DWORD>(ft >> 32);
+  // FILE_FLAG_BACKUP_SEMANTICS lets a directory be opened as well.
+  HANDLE h = CreateFileW(ruta.c_str(), FILE_WRITE_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  BOOL hecho = SetFileTime(h, nullptr, nullptr, &escritura);
+  CloseHandle(h);
+  return hecho != 0;
+}
+
+bool sockets_listos() {
+  static const bool listo = [] {
+    WSADATA d;
+    return WSAStartup(MAKEWORD(2, 2), &d) == 0;
+  }();
+  return listo;
+}
+
+int plazo_ms(Zocalo s, bool leer) {
+  DWORD ms = 0;
+  int n = sizeof ms;
+  if (getsockopt(static_cast<SOCKET>(s), SOL_SOCKET, leer ? SO_RCVTIMEO : SO_SNDTIMEO,
+                 reinterpret_cast<char *>(&ms), &n) != 0 ||
+      ms == 0) {
+    return -1;
+  }
+  return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
+}
+
+// After a send (leer false) or receive on s that failed.  A blocking
+// socket whose limit ran out gives WSAETIMEDOUT (as does a connection
+// that timed out by itself, on a socket without a limit); a non-blocking
+// one gives WSAEWOULDBLOCK, and is to be waited on.
+Estado tras_error(Zocalo s, bool leer) {
+  int e = WSAGetLastError();
+  if (e == WSAEINTR) return Estado::interrumpido;
+  if (e == WSAETIMEDOUT) return plazo_ms(s, leer) >= 0 ? Estado::plazo : Estado::fallo;
+  if (e == WSAEWOULDBLOCK) return Estado::esperar;
+  return Estado::fallo;
+}
+
+Estado envia(Zocalo s, const Pieza *piezas, int n, size_t *enviados) {
+  WSABUF v[4];
+  if (n > 4) n = 4;
+  for (int i = 0; i < n; ++i) {
+    v[i].len = static_cast<ULONG>(piezas[i].largo);
+    v[i].buf = static_cast<char *>(const_cast<void *>(piezas[i].datos));
+  }
+  DWORD hechos = 0;
+  if (WSASend(static_cast<SOCKET>(s), v, static_cast<DWORD>(n), &hechos, 0, nullptr, nullptr) !=
+      0) {
+    return tras_error(s, false);
+  }
+  *enviados = hechos;
+  return Estado::hecho;
+}
+
+Estado recibe(Zocalo s, void *destino, size_t n, size_t *recibidos) {
+  int pide = n > 0x40000000 ? 0x40000000 : static_cast<int>(n);
+  int r = recv(static_cast<SOCKET>(s), static_cast<char *>(destino), pide, 0);
+  if (r == 0) return Estado::cerrado;
+  if (r == SOCKET_ERROR) return tras_error(s, true);
+  *recibidos = static_cast<size_t>(r);
+  return Estado::hecho;
+}
+
+Estado espera(Zocalo s, bool leer, int ms) {
+  timeval limite{static_cast<long>(ms / 1000), static_cast<long>(ms % 1000) * 1000};
+  fd_set fs;
+  FD_ZERO(&fs);
+  FD_SET(static_cast<SOCKET>(s), &fs);
+  int r =
+      select(0, leer ? &fs : nullptr, leer ? nullptr : &fs, nullptr, ms >= 0 ? &limite : nullptr);
+  if (r > 0) return Estado::hecho;
+  if (r == 0) return Estado::plazo;
+  return WSAGetLastError() == WSAEINTR ? Estado::interrumpido : Estado::fallo;
+}
+
+int64_t ahora_ms() {
+  return static_cast<int64_t>(GetTickCount64());
+}
+
+constexpr Metodos kPropios = {
+    abre_lectura,
+    lee,
+    escribe,
+    cierra,
+    crea_temporal,
+    abre_anonimo,
+    vacia_a_disco,
+    nombra_temporal,
+    reemplaza,
+    borra_temporal,
+    termina_carpeta,
+    suelta_carpeta,
+    fecha_de,
+    pon_fecha,
+    azar,
+    sockets_listos,
+    plazo_ms,
+    envia,
+    recibe,
+    espera,
+    ahora_ms,
+};
+
+Metodos actuales = kPropios;
+
+}  // namespace
+
+Metodos &metodos() {
+  return actuales;
+}
+
+const Metodos &del_sistema() {
+  return kPropios;
+}
+
+}  // namespace zundra_sistema

@@ -1,12 +1,13 @@
-// temporales.cpp - the names of quibio's temporaries, the same on every
+// temporales.cpp - the names of the writers' temporaries, the same on every
 // system: a dot, the target's name, a random tail; and the words of the
 // reasons the system layers give.
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "sistema.h"
 
-namespace quibio::sistema {
+namespace zundra_sistema {
 
 namespace {
 
@@ -20,7 +21,7 @@ std::atomic<uint64_t> temporales{0};
 // names never repeat within the process even without the system's source:
 // a name that nobody can guess cannot be planted in advance.
 uint64_t aleatorio() {
-  uint64_t v = azar();
+  uint64_t v = metodos().azar();
   v += 0x9E3779B97F4A7C15ull * (temporales.fetch_add(1, std::memory_order_relaxed) + 1);
   v = (v ^ (v >> 30)) * 0xBF58476D1CE4E5B9ull;
   v = (v ^ (v >> 27)) * 0x94D049BB133111EBull;
@@ -78,4 +79,4 @@ std::string no_es_normal(const char *que) {
   return std::string("no es un fichero normal (") + que + ")";
 }
 
-}  // namespace quibio::sistema
+}  // namespace zundra_sistema

@@ -1,31 +1,37 @@
-// sistema_posix.cpp - quibio's system calls on POSIX systems (Linux):
+// sistema_posix.cpp - the system layer on POSIX systems (Linux).  Files:
 // non-blocking opening that refuses what is not a regular file; for a
 // write, links followed by the system and the target's folder held open,
 // in which unnamed temporaries (O_TMPFILE, named by their descriptor or
 // through /proc just before the rename; a folder that refuses them is
 // remembered) or named ones are made, marked with flock, renamed and
 // removed; fsync of the file and of its folder, and the cleanup of
-// temporaries whose lock is free.
+// temporaries whose lock is free; dates by stat and utimensat.  Sockets:
+// sendmsg without SIGPIPE, recv, poll, the limits of SO_RCVTIMEO and
+// SO_SNDTIMEO.  Random numbers from getrandom.
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/random.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <mutex>
 #include <set>
 #include <utility>
 
 #include "codec.h"
-#include "quibio_interno.h"
 #include "sistema.h"
 
-namespace quibio::sistema {
+namespace zundra_sistema {
 
 namespace {
 
@@ -205,17 +211,24 @@ void limpia_carpeta(int dir_fd) {
   closedir(d);
 }
 
+// The unnamed temporary of a folder; a refusal leaves errno.
+Mango abre_anonimo(Mango carpeta, uint32_t permisos) {
+  return openat(carpeta, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(permisos));
+}
+
 }  // namespace
 
-const char *ruta_de(const qb_wchar *nombre, Ruta &ruta) {
+const char *convierte(const qb_wchar *nombre, Ruta &ruta) {
+  // One pass, into room for the longest form (3 bytes a unit).
   const size_t n = zundra_codec::longitud(nombre);
   size_t total = 0;
-  if (zundra_codec::utf16_a_utf8_estricto(nombre, n, nullptr, 0, &total) !=
-      zundra_codec::kBienFormado) {
+  ruta.resize(3 * n);
+  const size_t estado =
+      zundra_codec::utf16_a_utf8_estricto(nombre, n, ruta.data(), ruta.size(), &total);
+  ruta.resize(total);
+  if (estado != zundra_codec::kBienFormado) {
     return "el nombre lleva un surrogate UTF-16 suelto, que no tiene forma UTF-8";
   }
-  ruta.resize(total);
-  zundra_codec::utf16_a_utf8_estricto(nombre, n, ruta.data(), total, &total);
   if (ruta.find("\xEF\xBF\xBD") != Ruta::npos) {
     return "el nombre lleva U+FFFD, lo que queda de bytes que no eran UTF-8: nombraria otro "
            "fichero";
@@ -227,6 +240,8 @@ size_t inicio_componente(const Ruta &ruta) {
   size_t barra = ruta.find_last_of('/');
   return barra == Ruta::npos ? 0 : barra + 1;
 }
+
+namespace {
 
 uint64_t azar() {
   uint64_t v = 0;
@@ -349,11 +364,7 @@ bool crea_temporal(const Ruta &nombre, Abierto &t, std::string &motivo) {
   // for the folder (an injected one too: it plays a file system without
   // O_TMPFILE).
   if (hay_proc() && !anonimo_rechazado(dir)) {
-    if (debe_fallar(Operacion::sin_anonimo)) {
-      errno = EOPNOTSUPP;
-    } else {
-      fd = openat(carpeta.fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, modo);
-    }
+    fd = metodos().abre_anonimo(carpeta.fd(), modo);
     if (fd >= 0) {
       flock(fd, LOCK_EX);  // the mark, once it has a name
     } else if (sin_tmpfile(errno)) {
@@ -455,4 +466,118 @@ void suelta_carpeta(Abierto &t) {
   t.carpeta = kSinMango;
 }
 
-}  // namespace quibio::sistema
+bool fecha_de(const Ruta &ruta, int64_t *segundos) {
+  struct stat st;
+  if (stat(ruta.c_str(), &st) != 0) return false;
+  *segundos = static_cast<int64_t>(st.st_mtim.tv_sec);
+  return true;
+}
+
+bool pon_fecha(const Ruta &ruta, int64_t segundos) {
+  struct timespec tiempos[2];
+  tiempos[0].tv_sec = 0;
+  tiempos[0].tv_nsec = UTIME_OMIT;  // access time left as it is
+  tiempos[1].tv_sec = static_cast<time_t>(segundos);
+  tiempos[1].tv_nsec = 0;
+  return utimensat(AT_FDCWD, ruta.c_str(), tiempos, 0) == 0;
+}
+
+bool sockets_listos() {
+  return true;
+}
+
+int plazo_ms(Zocalo s, bool leer) {
+  timeval tv{};
+  socklen_t n = sizeof tv;
+  if (getsockopt(s, SOL_SOCKET, leer ? SO_RCVTIMEO : SO_SNDTIMEO, &tv, &n) != 0) return -1;
+  if (tv.tv_sec <= 0 && tv.tv_usec <= 0) return -1;
+  long long ms = static_cast<long long>(tv.tv_sec) * 1000 + (tv.tv_usec + 999) / 1000;
+  return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
+}
+
+// After a send (leer false) or receive on s that failed, by errno.
+// EAGAIN from a blocking socket means that the caller's limit ran out
+// (SO_RCVTIMEO, SO_SNDTIMEO); a socket the caller made non-blocking, or
+// a blocking one with no limit (which should never give EAGAIN), is to
+// be waited on.
+Estado tras_error(Zocalo s, bool leer) {
+  if (errno == EINTR) return Estado::interrumpido;
+  if (errno != EAGAIN && errno != EWOULDBLOCK) return Estado::fallo;
+  int estado = fcntl(s, F_GETFL);
+  if (estado == -1) return Estado::fallo;
+  if ((estado & O_NONBLOCK) == 0 && plazo_ms(s, leer) >= 0) return Estado::plazo;
+  return Estado::esperar;
+}
+
+Estado envia(Zocalo s, const Pieza *piezas, int n, size_t *enviados) {
+  iovec v[4];
+  if (n > 4) n = 4;
+  for (int i = 0; i < n; ++i) v[i] = {const_cast<void *>(piezas[i].datos), piezas[i].largo};
+  msghdr m{};
+  m.msg_iov = v;
+  m.msg_iovlen = static_cast<decltype(m.msg_iovlen)>(n);
+  ssize_t r = sendmsg(s, &m, MSG_NOSIGNAL);
+  if (r < 0) return tras_error(s, false);
+  *enviados = static_cast<size_t>(r);
+  return Estado::hecho;
+}
+
+Estado recibe(Zocalo s, void *destino, size_t n, size_t *recibidos) {
+  ssize_t r = recv(s, destino, n, 0);
+  if (r == 0) return Estado::cerrado;
+  if (r < 0) return tras_error(s, true);
+  *recibidos = static_cast<size_t>(r);
+  return Estado::hecho;
+}
+
+Estado espera(Zocalo s, bool leer, int ms) {
+  pollfd p{s, static_cast<short>(leer ? POLLIN : POLLOUT), 0};
+  int r = poll(&p, 1, ms);
+  if (r > 0) return Estado::hecho;
+  if (r == 0) return Estado::plazo;
+  return errno == EINTR ? Estado::interrumpido : Estado::fallo;
+}
+
+int64_t ahora_ms() {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+constexpr Metodos kPropios = {
+    abre_lectura,
+    lee,
+    escribe,
+    cierra,
+    crea_temporal,
+    abre_anonimo,
+    vacia_a_disco,
+    nombra_temporal,
+    reemplaza,
+    borra_temporal,
+    termina_carpeta,
+    suelta_carpeta,
+    fecha_de,
+    pon_fecha,
+    azar,
+    sockets_listos,
+    plazo_ms,
+    envia,
+    recibe,
+    espera,
+    ahora_ms,
+};
+
+Metodos actuales = kPropios;
+
+}  // namespace
+
+Metodos &metodos() {
+  return actuales;
+}
+
+const Metodos &del_sistema() {
+  return kPropios;
+}
+
+}  // namespace zundra_sistema

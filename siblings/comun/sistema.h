@@ -6,7 +6,8 @@
 // methods (Metodos), which tests swap or wrap to inject faults; each
 // library that links this static layer has its own table.  What is
 // common to both systems (the reading of names, the temporaries' names,
-// the commit of a write) is in rutas.cpp, temporales.cpp and escritura.cpp.
+// the commit of a write) is in rutas.cpp, temporales.cpp and escritura.cpp,
+// and the table that the callers go through in metodos.cpp.
 #ifndef ZUNDRA_SISTEMA_H
 #define ZUNDRA_SISTEMA_H
 

@@ -544,39 +544,33 @@ int64_t ahora_ms() {
   return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-constexpr Metodos kPropios = {
-    abre_lectura,
-    lee,
-    escribe,
-    cierra,
-    crea_temporal,
-    abre_anonimo,
-    vacia_a_disco,
-    nombra_temporal,
-    reemplaza,
-    borra_temporal,
-    termina_carpeta,
-    suelta_carpeta,
-    fecha_de,
-    pon_fecha,
-    azar,
-    sockets_listos,
-    plazo_ms,
-    envia,
-    recibe,
-    espera,
-    ahora_ms,
-};
-
-Metodos actuales = kPropios;
-
 }  // namespace
 
-Metodos &metodos() {
-  return actuales;
-}
-
+// The system's own methods, in the order of Metodos.
 const Metodos &del_sistema() {
+  static constexpr Metodos kPropios = {
+      abre_lectura,
+      lee,
+      escribe,
+      cierra,
+      crea_temporal,
+      abre_anonimo,
+      vacia_a_disco,
+      nombra_temporal,
+      reemplaza,
+      borra_temporal,
+      termina_carpeta,
+      suelta_carpeta,
+      fecha_de,
+      pon_fecha,
+      azar,
+      sockets_listos,
+      plazo_ms,
+      envia,
+      recibe,
+      espera,
+      ahora_ms,
+  };
   return kPropios;
 }
 

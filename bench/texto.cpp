@@ -1,6 +1,8 @@
 // Benchmark of the text writer over a file: 1,000,000 lines of generated C
 // (ctxt_escr_string, then closing the writer) beside stdio writing the same
-// bytes (fwrite of each text and of its line feed, then fclose), both to a
+// bytes as a careful single-threaded user does (fputs_unlocked of each
+// text and putc_unlocked of its line feed, no lock per call, then
+// fclose), both to a
 // file in a temporary folder, on tmpfs and on disk (temporal.h).  Neither
 // side flushes to the device: the writer promises no more than stdio does.
 #include <benchmark/benchmark.h>
@@ -81,8 +83,8 @@ void BM_texto_fwrite(benchmark::State &estado, const bench::CarpetaTemporal *c, 
     }
     for (int64_t i = 0; i < kLineas; ++i) {
       const char *t = kTextos[i % kNumTextos];
-      std::fwrite(t, 1, std::strlen(t), f);
-      std::fwrite("\n", 1, 1, f);
+      fputs_unlocked(t, f);
+      putc_unlocked('\n', f);
     }
     std::fclose(f);
   }

@@ -1,6 +1,8 @@
 // The Windows benchmark rows, run under wine: the CRC-32 of 4 KiB, 1 MiB and
 // 64 MiB (fichmem_calcula_crc32, and each path on its own) beside a
-// slicing-by-8 CRC-32 written here and one core's read rate, and the record
+// slicing-by-8 CRC-32 written here and one core's read rate (the sum of
+// lectura/lectura.h at the widest vector width, built with the libraries'
+// flags; no msvcrt memcmp), and the record
 // operations of registro_comun.h
 // (the checksum's reference is the same slicing-by-8).  zlib and
 // libdeflate are not available for this toolchain, hence the local
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "crc32_vias.h"
+#include "lectura/lectura.h"
 #include "registro_comun.h"
 #include "versiones.h"
 
@@ -167,8 +170,8 @@ int main(int argc, char **argv) {
   };
 
   // CRC-32: ours through the library and each path on its own, the local
-  // slicing-by-8, and one core's read rate over the same buffer (a sum of
-  // its words, memcmp against itself) beside memcmp of two buffers.  Each
+  // slicing-by-8, and one core's read rate over the same buffer (the wide
+  // sum of its words) beside memcmp of two buffers.  Each
   // call goes through opaco(), so that no call is hoisted out of the
   // timing loop as a pure function of unchanged bytes.
   for (const uint32_t n : {4096u, 1u << 20, 64u << 20}) {
@@ -199,21 +202,12 @@ int main(int argc, char **argv) {
     }
     apunta("BM_crc32_slicing8" + sufijo, n, nullptr,
            [&] { return static_cast<size_t>(crc_por_tablas(opaco(datos.data()), n)); });
-    apunta("BM_lectura_suma64" + sufijo, n, nullptr, [&] {
-      const uint8_t *p = opaco(datos.data());
-      uint64_t s[4] = {0, 0, 0, 0};
-      for (size_t i = 0; i + 32 <= n; i += 32) {
-        for (int j = 0; j < 4; ++j) {
-          uint64_t w;
-          std::memcpy(&w, p + i + 8 * j, 8);
-          s[j] += w;
-        }
-      }
-      return static_cast<size_t>(s[0] + s[1] + s[2] + s[3]);
-    });
-    apunta("BM_lectura_memcmp" + sufijo, n, nullptr, [&] {
-      return static_cast<size_t>(std::memcmp(opaco(datos.data()), opaco(datos.data()), n));
-    });
+    const bench::AnchoLectura &ancho = bench::ancho_lectura();
+    apunta("BM_lectura_ancha" + sufijo, n,
+           ancho.suma(datos.data(), n) == bench::suma_palabras(datos.data(), n)
+               ? nullptr
+               : "the sum is wrong",
+           [&] { return static_cast<size_t>(ancho.suma(opaco(datos.data()), n)); });
     if (n == (64u << 20)) {
       std::vector<uint8_t> copia = datos;
       apunta("BM_memcmp" + sufijo, n, nullptr, [&] {

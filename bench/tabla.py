@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Prints the benchmark table from the JSON output of the bench programs.
 
-    tabla.py NATIVE_DIR [WINDOWS_JSON] [--windows64 JSON] [--markdown FILE] [--grafico PNG]
-             [--docs DOC]
+    tabla.py NATIVE_DIR [WINDOWS_JSON] [--windows64 JSON] [--segunda NATIVE_DIR2]
+             [--markdown FILE] [--grafico PNG] [--docs DOC]
 
 NATIVE_DIR holds one Google Benchmark JSON file per program (bench_*.json);
 WINDOWS_JSON is what the 32-bit bench_windows.exe wrote (same shape), if it
@@ -16,7 +16,9 @@ for the reference, beside the growth the target asks for.  Above the table:
 the processor, the versions of the references and tools, and the file
 systems of the file rows.  --grafico draws the ratios as a chart (needs
 matplotlib), --markdown writes the same table for the docs, and --docs puts
-it in a markdown file between its markers.
+it in a markdown file between its markers.  --segunda names a second run's
+native results: a row whose verdict differs there reads "varies", with
+both ratios.  Two programs that define one benchmark name stop the table.
 """
 
 import argparse
@@ -392,6 +394,22 @@ def calcula(nativo, windows, vpclmul, avx512, windows64=None):
     return cabecera, lineas, notas, puntos
 
 
+def con_segunda(cabecera, lineas, lineas2):
+    """Marks each row whose native verdict a second run gives the other
+    way: "varies" in the met column, and both runs' ratios (this run's
+    first).  Gives how many rows differ."""
+    ratio, met = cabecera.index("ratio"), cabecera.index("met")
+    otra = {l[0]: l for l in lineas2}
+    cambian = 0
+    for l in lineas:
+        o = otra.get(l[0])
+        if o and l[met] and o[met] and l[met] != o[met]:
+            l[met] = "varies"
+            l[ratio] = f"{l[ratio]} / {o[ratio]}"
+            cambian += 1
+    return cambian
+
+
 def tabla_texto(cabecera, lineas):
     anchos = [max(len(c[i]) for c in [cabecera] + lineas) for i in range(len(cabecera))]
 
@@ -554,6 +572,8 @@ def main():
     ap.add_argument("--windows64", help="the 64-bit Windows program's JSON, if it ran")
     ap.add_argument("--markdown", help="also writes the table as markdown to this file")
     ap.add_argument("--grafico", help="draws the ratios as a chart (PNG) in this file")
+    ap.add_argument("--segunda", help="the NATIVE_DIR of a second run: rows whose verdict "
+                    "differs there say so, with both ratios")
     ap.add_argument("--docs", help="replaces the part between the markers of this markdown "
                     "file by the table (and the chart, named relative to it)")
     a = ap.parse_args()
@@ -574,6 +594,14 @@ def main():
         lee(a.windows64, *windows64, {}, contexto_w64)
     vpclmul, avx512 = banderas()
     cabecera, lineas, notas, puntos = calcula((t, e), windows, vpclmul, avx512, windows64)
+    if a.segunda:
+        t2, e2 = {}, {}
+        for ruta in sorted(glob.glob(os.path.join(a.segunda, "bench_*.json"))):
+            lee(ruta, t2, e2, {})
+        _, lineas2, _, _ = calcula((t2, e2), None, vpclmul, avx512)
+        cambian = con_segunda(cabecera, lineas, lineas2)
+        notas.append(f"second run ({a.segunda}): {cambian} native verdict(s) differ, "
+                     "shown as \"varies\" with both ratios")
     texto = tabla_texto(cabecera, lineas)
     expl = explicacion(windows, vpclmul, avx512, notas, windows64)
     ent = entorno(contexto, contexto_w, contexto_w64)

@@ -20,7 +20,7 @@
 #   ZUNDRA_BENCH_WINDOWS=0    skips the Windows builds and their columns
 #   ZUNDRA_BENCH_WINDOWS64=0  skips the 64-bit Windows build (its ratio column)
 #   ZUNDRA_BENCH_WINDOWS_BATCH  seconds per timed batch on Windows (default 0.05;
-#                             five batches, the best counts)
+#                             five rounds of one batch of each operation; the best counts)
 #   ZUNDRA_WINEPREFIX         wine prefix (default build/wineprefix-bench)
 #   ZUNDRA_WINEPREFIX64       64-bit wine prefix (default build/wineprefix64-bench)
 #   ZUNDRA_BENCH_WERROR=OFF   builds without -Werror

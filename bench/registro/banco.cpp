@@ -1,6 +1,7 @@
 // The record benchmarks' operations and their checks (registro_comun.h).
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -399,10 +400,15 @@ const char *Banco::comprueba_cereal_cadena() {
              ? nullptr
              : "the reused string does not hold the record alone";
 }
+// Two reads through the same stream, each the whole record (cereal
+// throws when its input runs short).
 const char *Banco::comprueba_cereal_flujo() {
-  const bool una = bin_lee_cereal_flujo() == kSerie;
-  return una && bin_lee_cereal_flujo() == kSerie ? nullptr
-                                                 : "the reused stream does not read the record";
+  try {
+    const bool una = bin_lee_cereal_flujo() == kSerie;
+    if (una && bin_lee_cereal_flujo() == kSerie) return nullptr;
+  } catch (const std::exception &) {
+  }
+  return "the reused stream does not read the record";
 }
 const char *Banco::comprueba_cereal_durable() {
   return texto_escribe_cereal_durable() == 1 && lee_fichero(rutas().json_durable) == cereal_->json

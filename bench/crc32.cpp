@@ -2,10 +2,9 @@
 // (the fastest path that the processor runs) and each path on its own
 // (tables, 128-, 256- and 512-bit folding; a path the processor lacks is
 // reported as skipped), the copying form, beside zlib's crc32,
-// libdeflate's libdeflate_crc32 and one core's read rate over the same
-// buffer (a sum of its 64-bit words, and memcmp of the buffer against
-// itself; memcmp of two buffers, which reads two bytes per byte, is kept
-// for information).  Bytes per second of input; at the end a table of each
+// libdeflate's libdeflate_crc32 (one core's read rate is bench_memoria's;
+// memcmp of two buffers, which reads two bytes per byte, is kept here for
+// information).  Bytes per second of input; at the end a table of each
 // of our rows over each reference.
 #include "crc32.h"
 
@@ -119,41 +118,6 @@ void BM_crc32_libdeflate(benchmark::State &estado) {
   bytes_por_vuelta(estado);
 }
 
-// The read rate: the 64-bit words added in four independent sums.  The
-// buffer is opaque to the compiler on each turn, so every word is read.
-void BM_lectura_suma64(benchmark::State &estado) {
-  const auto datos = aleatorios(static_cast<size_t>(estado.range(0)));
-  const size_t n = datos.size() / 8;
-  for (auto _ : estado) {
-    const uint8_t *p = datos.data();
-    benchmark::DoNotOptimize(p);
-    uint64_t s[4] = {0, 0, 0, 0};
-    for (size_t i = 0; i + 4 <= n; i += 4) {
-      for (int j = 0; j < 4; ++j) {
-        uint64_t w;
-        std::memcpy(&w, p + 8 * (i + j), 8);
-        s[j] += w;
-      }
-    }
-    benchmark::DoNotOptimize(s[0] + s[1] + s[2] + s[3]);
-  }
-  bytes_por_vuelta(estado);
-}
-
-// memcmp of the buffer against itself, through a pointer the compiler
-// cannot see to be the same.
-void BM_lectura_memcmp(benchmark::State &estado) {
-  const auto datos = aleatorios(static_cast<size_t>(estado.range(0)));
-  for (auto _ : estado) {
-    const uint8_t *a = datos.data();
-    const uint8_t *b = datos.data();
-    benchmark::DoNotOptimize(a);
-    benchmark::DoNotOptimize(b);
-    benchmark::DoNotOptimize(std::memcmp(a, b, datos.size()));
-  }
-  bytes_por_vuelta(estado);
-}
-
 void BM_memcmp(benchmark::State &estado) {
   const auto a = aleatorios(static_cast<size_t>(estado.range(0)));
   const auto b = a;
@@ -194,17 +158,15 @@ void imprime_cocientes(const Informe &informe) {
   };
   auto cociente = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
   std::printf("\nspeed over each reference (higher is better; 0 where a row did not run)\n");
-  std::printf("%-28s %10s %8s %12s %8s %8s\n", "ours", "bytes", "GB/s", "/libdeflate", "/zlib",
-              "/read");
+  std::printf("%-28s %10s %8s %12s %8s\n", "ours", "bytes", "GB/s", "/libdeflate", "/zlib");
   std::vector<std::string> nuestras = {"BM_crc32_quibio"};
   for (size_t i = 0; i < zundra_crc32::kNumVias; ++i) nuestras.push_back(nombre_via(i));
   for (const std::string &q : nuestras) {
     for (int64_t tam : kTamanos) {
       const double v = de(q, tam);
-      const double lectura = std::max(de("BM_lectura_suma64", tam), de("BM_lectura_memcmp", tam));
-      std::printf("%-28s %10lld %8.2f %12.2f %8.2f %8.2f\n", q.c_str(), static_cast<long long>(tam),
+      std::printf("%-28s %10lld %8.2f %12.2f %8.2f\n", q.c_str(), static_cast<long long>(tam),
                   v / 1e9, cociente(v, de("BM_crc32_libdeflate", tam)),
-                  cociente(v, de("BM_crc32_zlib", tam)), cociente(v, lectura));
+                  cociente(v, de("BM_crc32_zlib", tam)));
     }
   }
   for (int64_t tam : kTamanos) {
@@ -223,8 +185,6 @@ void tamanos(benchmark::internal::Benchmark *b) {
 BENCHMARK(BM_crc32_quibio)->Apply(tamanos);
 BENCHMARK(BM_crc32_libdeflate)->Apply(tamanos);
 BENCHMARK(BM_crc32_zlib)->Apply(tamanos);
-BENCHMARK(BM_lectura_suma64)->Apply(tamanos);
-BENCHMARK(BM_lectura_memcmp)->Apply(tamanos);
 BENCHMARK(BM_memcmp)->Apply(tamanos);
 BENCHMARK(BM_crc32_copia_quibio)->Apply(tamanos);
 BENCHMARK(BM_crc32_memcpy_y_quibio)->Apply(tamanos);

@@ -3,7 +3,8 @@
 // some repeats differing only in letter case) into a memory writer, beside
 // std::sort plus std::unique of the same names with the same order
 // (ASCII case first, then bytes) and the same sameness (ASCII case
-// ignored).  Sorting costs n log n, so ten times the names should take
+// ignored); the reference's copy of its input before each sort is left
+// out of its time.  Sorting costs n log n, so ten times the names should take
 // about 12.5 times as long.
 #include <benchmark/benchmark.h>
 
@@ -97,8 +98,12 @@ void BM_includes_sort_unique(benchmark::State &estado) {
   std::vector<std::string> entrada = nombres(estado.range(0));
   for (std::string &s : entrada) s += ".h";
   entrada.push_back("base.h");
+  std::vector<std::string> v;
   for (auto _ : estado) {
-    std::vector<std::string> v = entrada;
+    // The copy of the input (sorting works in place) is not timed.
+    estado.PauseTiming();
+    v = entrada;
+    estado.ResumeTiming();
     std::sort(v.begin(), v.end(), antes);
     v.erase(std::unique(v.begin(), v.end(), mismo), v.end());
     benchmark::DoNotOptimize(v.data());

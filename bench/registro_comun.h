@@ -5,11 +5,13 @@
 //    write and read through a file, equality and checksum of a record of
 //    1 MiB, all through our write and read callbacks (the sequence through
 //    the bulk field quibsave_array_double);
-//  - a hand-written memcpy encoder and decoder of the same fields (the
-//    fastest an encoder can be: one allocation, one memcpy a field), the
-//    same encoder followed by our CRC-32 over its output (the floor of a
-//    checksummed record), and equality and checksum by encoding with it
-//    and comparing or checksumming the bytes;
+//  - a hand-written memcpy encoder and decoder of our binary encoding
+//    (the same header, kinds, names and bytes; the fastest an encoder can
+//    be: one allocation that is not cleared, one memcpy a piece), the same
+//    encoder followed by our CRC-32 into its header (the floor of our
+//    record, into a new block per record and into one block reused), and
+//    equality and checksum by encoding with it and comparing or
+//    checksumming the bytes;
 //  - the durable replacement written by hand: the bytes of our text, or
 //    of cereal's JSON, through a temporary file, write, fsync, rename and
 //    an fsync of the folder (the floor of a durable write), and on Linux
@@ -95,12 +97,29 @@ void libera_leido(Registro *r);
 bool igual_a_fuente(const Registro *r, const Fuente &f);
 
 // ---- the memcpy encoder (registro.cpp) -----------------------------------
-// Layout: the integers and doubles as they lie in memory, each string as a
-// 32-bit length and its bytes, the sequence as a 32-bit count and its
-// doubles.
-std::vector<uint8_t> codifica(const Registro &r);
-// Decodes what codifica wrote, checking every length against the input;
-// nullptr for input that does not hold a whole record.
+// Our binary encoding written by hand: the same header, kinds, names and
+// bytes as our record's memory file, one memcpy a piece.
+
+// The bytes the record takes.
+size_t longitud_codificada(const Registro &r);
+// Writes the record at destino (longitud_codificada bytes, not cleared
+// beforehand), with 0 in the header's CRC-32; gives the bytes written.
+size_t codifica(const Registro &r, uint8_t *destino);
+// Puts the CRC-32 in the header of the num bytes that codifica wrote
+// (quibio_crc32, our fastest path).
+void sella(uint8_t *datos, size_t num);
+// A record encoded into a block of its own (one malloc, no clearing).
+struct Codificado {
+  explicit Codificado(const Registro &r);
+  ~Codificado();
+  Codificado(const Codificado &) = delete;
+  Codificado &operator=(const Codificado &) = delete;
+  uint8_t *datos;
+  size_t longitud = 0;
+};
+// Decodes what codifica and sella wrote, checking the header, the CRC-32,
+// each field's kind and name and every length against the input; nullptr
+// for input that does not hold the record.
 Registro *decodifica(const uint8_t *p, size_t n);
 // Releases a record made by decodifica.
 void libera_decodificado(Registro *r);
@@ -166,9 +185,11 @@ class Banco {
   size_t bin_escribe_nuestro();
   size_t bin_lee_nuestro();
   size_t bin_escribe_memcpy();
-  // The floor of a checksummed record: the memcpy encoder, then our
-  // fastest CRC-32 over its output.
+  // The floor of our record: the memcpy encoder, then our fastest CRC-32
+  // into its header; into a new block per record (as ours makes a new
+  // memory file), and into one block kept from record to record.
   size_t bin_escribe_memcpy_crc();
+  size_t bin_escribe_memcpy_crc_reusa();
   size_t bin_lee_memcpy();
 
   // Editable text, through a file.
@@ -188,6 +209,7 @@ class Banco {
   size_t bin_escribe_cereal_cadena();
   size_t bin_escribe_cereal_nuevo();
   size_t bin_lee_cereal();
+  size_t bin_lee_cereal_flujo();
   size_t bin_lee_cereal_reusa();
   size_t texto_escribe_cereal();
   size_t texto_escribe_cereal_durable();
@@ -203,12 +225,14 @@ class Banco {
   const char *comprueba_bin_escribe();
   const char *comprueba_bin_lee();
   const char *comprueba_memcpy_crc();
+  const char *comprueba_lee_memcpy();
   const char *comprueba_texto_escribe();
   const char *comprueba_durable();
   const char *comprueba_durable_tmpfile();
   const char *comprueba_texto_lee();
   const char *comprueba_cereal_reusa();
   const char *comprueba_cereal_cadena();
+  const char *comprueba_cereal_flujo();
   const char *comprueba_cereal_durable();
   const char *comprueba_iguales();
   const char *comprueba_crc();
@@ -222,7 +246,9 @@ class Banco {
   FuncionCrc crc_referencia_;
   Fuente fuente_;
   Fuente grande_a_, grande_b_;
-  std::vector<uint8_t> codificado_;
+  // The record encoded by the memcpy encoder and sealed, and the block
+  // that the reused-block floor writes into.
+  std::vector<uint8_t> codificado_, bloque_;
   CarpetaTemporal carpetas_[2];
   Rutas rutas_[2];
   int sitio_ = 0;

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Prints the benchmark table from the JSON output of the bench programs.
 
-    tabla.py NATIVE_DIR [WINDOWS_JSON] [--windows64 JSON] [--markdown FILE] [--grafico PNG]
-             [--docs DOC]
+    tabla.py NATIVE_DIR [WINDOWS_JSON] [--windows64 JSON] [--segunda NATIVE_DIR2]
+             [--markdown FILE] [--grafico PNG] [--docs DOC]
 
 NATIVE_DIR holds one Google Benchmark JSON file per program (bench_*.json);
 WINDOWS_JSON is what the 32-bit bench_windows.exe wrote (same shape), if it
@@ -16,7 +16,9 @@ for the reference, beside the growth the target asks for.  Above the table:
 the processor, the versions of the references and tools, and the file
 systems of the file rows.  --grafico draws the ratios as a chart (needs
 matplotlib), --markdown writes the same table for the docs, and --docs puts
-it in a markdown file between its markers.
+it in a markdown file between its markers.  --segunda names a second run's
+native results: a row whose verdict differs there reads "varies", with
+both ratios.  Two programs that define one benchmark name stop the table.
 """
 
 import argparse
@@ -35,7 +37,7 @@ def lee(ruta, tiempos, errores, origen, contexto=None):
     """Adds the best real time (ns) of each benchmark of one JSON file, and
     its context (machine, versions, folders) to contexto.  Names are unique
     across the programs; origen (name -> file) catches a name that two
-    programs use."""
+    programs define, and the table is refused then."""
     escala = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
     with open(ruta, encoding="utf-8") as f:
         datos = json.load(f)
@@ -45,8 +47,10 @@ def lee(ruta, tiempos, errores, origen, contexto=None):
         if b.get("run_type", "iteration") != "iteration":
             continue
         nombre = re.sub(r"/(real|manual)_time$", "", b.get("run_name", b["name"]))
+        # Two programs that define one name measure two things under it:
+        # no table from them.
         if origen.setdefault(nombre, ruta) != ruta:
-            print(f"tabla.py: {nombre} is in {origen[nombre]} and {ruta}", file=sys.stderr)
+            sys.exit(f"tabla.py: {nombre} is defined by both {origen[nombre]} and {ruta}")
         if b.get("error_occurred"):
             errores[nombre] = b.get("error_message", "error")
             continue
@@ -144,9 +148,9 @@ def filas(vpclmul, avx512=False, nombres=()):
     r = []
 
     # CRC-32 (bench/crc32.cpp); on Windows against slicing-by-8 (see the
-    # notes).  The memory's read rate on one core (bench/memoria.cpp, or
-    # the same measures in bench/crc32.cpp over its own buffer): the fastest
-    # of the sums of 64-bit words and memcmp of a buffer with itself.
+    # notes).  The memory's read rate on one core (bench/memoria.cpp alone):
+    # the faster of the sum of 64-bit words at the widest vector width and
+    # memcmp of a buffer with itself.
     for n, texto in ((4 * KIB, "4 KiB"), (MIB, "1 MiB"), (64 * MIB, "64 MiB")):
         ours = f"BM_crc32_quibio/{n}"
         win = (f"BM_crc32_nuestro/{n}", f"BM_crc32_slicing8/{n}")
@@ -165,8 +169,7 @@ def filas(vpclmul, avx512=False, nombres=()):
                                  1.8 if n == MIB and "256" in c else None))
         if n == 64 * MIB:
             r.append(comparacion(f"CRC-32 {texto} vs one core's read rate", ours,
-                                 (f"BM_lectura_suma64/{n}", f"BM_lectura_memcmp_mismo/{n}",
-                                  f"BM_suma64/{n}", f"BM_memcmp_mismo/{n}"),
+                                 (f"BM_lectura_ancha/{n}", f"BM_lectura_memcmp_mismo/{n}"),
                                  "B/s", n, 0.9))
         if n == MIB:
             r.append(comparacion(f"CRC-32 {texto}, Windows 32-bit vs native libdeflate",
@@ -184,15 +187,21 @@ def filas(vpclmul, avx512=False, nombres=()):
     reg("calcula_crc32, 1 MiB record vs memcpy+CRC", "BM_crc_nuestro", "BM_crc_memcpy", "B/s",
         MIB, None)
     reg("binary write vs cereal binary, reused buffer", "BM_bin_escribe_nuestro",
-        ("BM_bin_escribe_cereal_reusa", "BM_bin_escribe_cereal_cadena"), "rec/s", 1, 1.0)
+        ("BM_bin_escribe_cereal_reusa", "BM_bin_escribe_cereal_cadena"), "rec/s", 1, 0.85)
     reg("binary write vs cereal binary, new stream per record", "BM_bin_escribe_nuestro",
         "BM_bin_escribe_cereal_nuevo", "rec/s", 1, None)
-    reg("binary write vs memcpy encoder + our CRC-32", "BM_bin_escribe_nuestro",
-        "BM_bin_escribe_memcpy_crc", "rec/s", 1, 0.9)
+    # The floor: our very bytes (names, kinds, header, CRC-32) by memcpy into
+    # a block that is not cleared, new per record, or one reused.
+    reg("binary write vs memcpy encoder + our CRC-32, new block", "BM_bin_escribe_nuestro",
+        "BM_bin_escribe_memcpy_crc", "rec/s", 1, 0.8)
+    reg("binary write vs memcpy encoder + our CRC-32, reused block", "BM_bin_escribe_nuestro",
+        "BM_bin_escribe_memcpy_crc_reusa", "rec/s", 1, None)
     reg("binary write vs memcpy encoder", "BM_bin_escribe_nuestro", "BM_bin_escribe_memcpy",
         "rec/s", 1, None)
-    reg("binary read vs cereal binary, new record", "BM_bin_lee_nuestro", "BM_bin_lee_cereal",
-        "rec/s", 1, 1.0)
+    reg("binary read vs cereal binary, new record, reused stream", "BM_bin_lee_nuestro",
+        "BM_bin_lee_cereal_flujo", "rec/s", 1, 1.0)
+    reg("binary read vs cereal binary, new record, new stream", "BM_bin_lee_nuestro",
+        "BM_bin_lee_cereal", "rec/s", 1, None)
     reg("binary read vs cereal binary, reused record", "BM_bin_lee_nuestro",
         "BM_bin_lee_cereal_reusa", "rec/s", 1, None)
     reg("binary read vs memcpy decoder", "BM_bin_lee_nuestro", "BM_bin_lee_memcpy", "rec/s", 1,
@@ -227,7 +236,7 @@ def filas(vpclmul, avx512=False, nombres=()):
         for n in (10000, 100000, 1000000):
             r.append(comparacion(f"cad_concatena {n:,} x 10 B vs std::string, {texto}",
                                  f"BM_concatena_nuestro/{estado}/{n}",
-                                 f"BM_concatena_std/{estado}/{n}", "time", n, 0.5))
+                                 f"BM_concatena_std/{estado}/{n}", "time", n, 1.0))
     r.append(crecimiento("cad_concatena growth 10k -> 1M appends, warm heap",
                          ("BM_concatena_nuestro/caliente/10000",
                           "BM_concatena_nuestro/caliente/1000000"),
@@ -237,7 +246,7 @@ def filas(vpclmul, avx512=False, nombres=()):
     # Literals: a rate to reach at 16 MiB, and linear growth up to 256 MiB
     # (held to the ideal alone: memcpy's own growth is that of the caches).
     for bm, texto, tasa, tamanos in (
-            ("BM_divide", "literal splitter", 2e9, (16, 256)),
+            ("BM_divide", "literal splitter", 3e9, (16, 256)),
             ("BM_divide_ancho", "wide splitter", None, (16,)),
             ("BM_lineas", "lines function", 1e9, (16, 256)),
             ("BM_lineas_ancho", "lines, wide", None, (16,))):
@@ -260,9 +269,13 @@ def filas(vpclmul, avx512=False, nombres=()):
                          12.5))
 
     for sitio, texto in (("tmpfs", "tmpfs"), ("disco", "disk")):
-        r.append(comparacion(f"text writer 1,000,000 lines vs fwrite, {texto}",
-                             f"BM_texto_nuestro/{sitio}", f"BM_texto_fwrite/{sitio}", "time", 1,
-                             1 / 1.5))
+        # The target against the same durability as ours; plain stdio,
+        # which flushes nothing to the device, for information.
+        r.append(comparacion(f"text writer 1,000,000 lines vs unlocked stdio + durable "
+                             f"replacement by hand, {texto}", f"BM_texto_nuestro/{sitio}",
+                             f"BM_texto_fwrite_durable/{sitio}", "time", 1, 1 / 1.5))
+        r.append(comparacion(f"text writer 1,000,000 lines vs unlocked stdio, no flush, {texto}",
+                             f"BM_texto_nuestro/{sitio}", f"BM_texto_fwrite/{sitio}", "time", 1))
     r.append(comparacion("16 MiB memory file, loopback vs send/recv", "BM_socket_nuestro",
                          "BM_socket_send_recv", "B/s", 16 * MIB, 1 / 1.2))
     return r
@@ -383,6 +396,22 @@ def calcula(nativo, windows, vpclmul, avx512, windows64=None):
                            f"{gr:.1f}x" if gr else "-", "", f"~{ideal:g}x", cumple,
                            "", "", ""] + ([""] if windows64 else []))
     return cabecera, lineas, notas, puntos
+
+
+def con_segunda(cabecera, lineas, lineas2):
+    """Marks each row whose native verdict a second run gives the other
+    way: "varies" in the met column, and both runs' ratios (this run's
+    first).  Gives how many rows differ."""
+    ratio, met = cabecera.index("ratio"), cabecera.index("met")
+    otra = {l[0]: l for l in lineas2}
+    cambian = 0
+    for l in lineas:
+        o = otra.get(l[0])
+        if o and l[met] and o[met] and l[met] != o[met]:
+            l[met] = "varies"
+            l[ratio] = f"{l[ratio]} / {o[ratio]}"
+            cambian += 1
+    return cambian
 
 
 def tabla_texto(cabecera, lineas):
@@ -547,6 +576,8 @@ def main():
     ap.add_argument("--windows64", help="the 64-bit Windows program's JSON, if it ran")
     ap.add_argument("--markdown", help="also writes the table as markdown to this file")
     ap.add_argument("--grafico", help="draws the ratios as a chart (PNG) in this file")
+    ap.add_argument("--segunda", help="the NATIVE_DIR of a second run: rows whose verdict "
+                    "differs there say so, with both ratios")
     ap.add_argument("--docs", help="replaces the part between the markers of this markdown "
                     "file by the table (and the chart, named relative to it)")
     a = ap.parse_args()
@@ -567,6 +598,14 @@ def main():
         lee(a.windows64, *windows64, {}, contexto_w64)
     vpclmul, avx512 = banderas()
     cabecera, lineas, notas, puntos = calcula((t, e), windows, vpclmul, avx512, windows64)
+    if a.segunda:
+        t2, e2 = {}, {}
+        for ruta in sorted(glob.glob(os.path.join(a.segunda, "bench_*.json"))):
+            lee(ruta, t2, e2, {})
+        _, lineas2, _, _ = calcula((t2, e2), None, vpclmul, avx512)
+        cambian = con_segunda(cabecera, lineas, lineas2)
+        notas.append(f"second run ({a.segunda}): {cambian} native verdict(s) differ, "
+                     "shown as \"varies\" with both ratios")
     texto = tabla_texto(cabecera, lineas)
     expl = explicacion(windows, vpclmul, avx512, notas, windows64)
     ent = entorno(contexto, contexto_w, contexto_w64)

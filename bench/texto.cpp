@@ -1,11 +1,16 @@
 // Benchmark of the text writer over a file: 1,000,000 lines of generated C
 // (ctxt_escr_string, then closing the writer) beside stdio writing the same
-// bytes (fwrite of each text and of its line feed, then fclose), both to a
+// bytes as a careful single-threaded user does (fputs_unlocked of each
+// text and putc_unlocked of its line feed, no lock per call), both to a
 // file in a temporary folder, on tmpfs and on disk (temporal.h).  The
 // writer replaces the file whole at its closing, flushed to the device
-// with its folder; stdio flushes nothing, so on disk the ratio includes
-// those flushes.
+// with its folder, so the reference that the target is judged by does the
+// same by hand (a temporary beside the file, fflush and fsync, rename,
+// fsync of the folder); stdio's plain fclose, which flushes nothing to the
+// device, is measured beside them for information.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -83,10 +88,45 @@ void BM_texto_fwrite(benchmark::State &estado, const bench::CarpetaTemporal *c, 
     }
     for (int64_t i = 0; i < kLineas; ++i) {
       const char *t = kTextos[i % kNumTextos];
-      std::fwrite(t, 1, std::strlen(t), f);
-      std::fwrite("\n", 1, 1, f);
+      fputs_unlocked(t, f);
+      putc_unlocked('\n', f);
     }
     std::fclose(f);
+  }
+  estado.SetBytesProcessed(static_cast<int64_t>(estado.iterations() * bytes_esperados()));
+}
+
+// The reference of the target: the same unlocked writes into a temporary
+// beside the file, then what the writer's closing does by hand: fflush,
+// fsync of the file, fclose, rename over the file and fsync of its folder.
+void BM_texto_fwrite_durable(benchmark::State &estado, const bench::CarpetaTemporal *c,
+                             bench::Sitio s) {
+  if (const char *fallo = no_sirve(*c, s)) {
+    estado.SkipWithError(fallo);
+    return;
+  }
+  const std::string ruta = c->fichero("durable.c");
+  const std::string temporal = ruta + ".tmp";
+  for (auto _ : estado) {
+    std::FILE *f = std::fopen(temporal.c_str(), "wb");
+    if (f == nullptr) {
+      estado.SkipWithError("cannot create the file");
+      break;
+    }
+    for (int64_t i = 0; i < kLineas; ++i) {
+      fputs_unlocked(kTextos[i % kNumTextos], f);
+      putc_unlocked('\n', f);
+    }
+    bool bien = std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+    bien = std::fclose(f) == 0 && bien;
+    bien = bien && std::rename(temporal.c_str(), ruta.c_str()) == 0;
+    const int carpeta = open(c->ruta().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bien = bien && carpeta >= 0 && fsync(carpeta) == 0;
+    if (carpeta >= 0) close(carpeta);
+    if (!bien) {
+      estado.SkipWithError("the durable replacement failed");
+      break;
+    }
   }
   estado.SetBytesProcessed(static_cast<int64_t>(estado.iterations() * bytes_esperados()));
 }
@@ -106,6 +146,10 @@ int main(int argc, char **argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark(("BM_texto_fwrite" + sufijo).c_str(), BM_texto_fwrite, c, s)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(("BM_texto_fwrite_durable" + sufijo).c_str(),
+                                 BM_texto_fwrite_durable, c, s)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
   }

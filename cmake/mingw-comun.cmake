@@ -5,7 +5,8 @@
 #   mingw-x86_64.cmake  64-bit (x86_64-w64-mingw32, AMD64)
 # ZUNDRA_MINGW_TRIPLE names the gcc (<triple>-gcc-posix) and clang's
 # target; ZUNDRA_WINE_RUN the script that runs the build's programs under
-# wine (each build has its own wine prefix).
+# wine (each build has its own wine prefix); ZUNDRA_MINGW_CPU_FLAGS, if set,
+# the target's baseline instruction set, on every compile line.
 #
 # lld is the linker because it fills the PE delay-import directory of a
 # DLL linked with -delayload (GNU ld leaves it empty), so dependency
@@ -57,8 +58,8 @@ set(CMAKE_RC_COMPILER ${ZUNDRA_MINGW_TRIPLE}-windres)
 # stddef.h), then mingw-w64's.
 set(_zundra_c_includes "-nostdinc -isystem ${_zundra_resource}/include -isystem ${_zundra_root}/include")
 set(_zundra_cxx_dir "${_zundra_gcc_dir}/include/c++")
-set(CMAKE_C_FLAGS_INIT "${_zundra_c_includes}")
-set(CMAKE_CXX_FLAGS_INIT "-nostdinc -isystem ${_zundra_cxx_dir} -isystem ${_zundra_cxx_dir}/${ZUNDRA_MINGW_TRIPLE} -isystem ${_zundra_cxx_dir}/backward -isystem ${_zundra_resource}/include -isystem ${_zundra_root}/include")
+set(CMAKE_C_FLAGS_INIT "${ZUNDRA_MINGW_CPU_FLAGS} ${_zundra_c_includes}")
+set(CMAKE_CXX_FLAGS_INIT "${ZUNDRA_MINGW_CPU_FLAGS} -nostdinc -isystem ${_zundra_cxx_dir} -isystem ${_zundra_cxx_dir}/${ZUNDRA_MINGW_TRIPLE} -isystem ${_zundra_cxx_dir}/backward -isystem ${_zundra_resource}/include -isystem ${_zundra_root}/include")
 # lld, with the gcc's and the root's libraries only; libstdc++'s threads
 # need winpthreads (lld takes an archive wherever it stands on the line).
 # The compile flags above reach the link line too, where -nostdinc means

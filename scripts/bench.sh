@@ -11,13 +11,16 @@
 #                             the build folder's bench-disco)
 #   ZUNDRA_BENCH_DOCS=1       also puts the table and the chart in
 #                             docs/benchmarks.md and docs/benchmarks.png
+#   ZUNDRA_BENCH_SEGUNDA      the bench-results folder of an earlier run (copied
+#                             away): a row whose verdict differs there reads
+#                             "varies", with both ratios
 #   ZUNDRA_BENCH_JOBS         build jobs (default: the number of cores)
 #   ZUNDRA_BENCH_MIN_TIME     seconds per benchmark and repetition (default 0.1)
 #   ZUNDRA_BENCH_REPETITIONS  repetitions; the best counts (default 5)
 #   ZUNDRA_BENCH_WINDOWS=0    skips the Windows builds and their columns
 #   ZUNDRA_BENCH_WINDOWS64=0  skips the 64-bit Windows build (its ratio column)
 #   ZUNDRA_BENCH_WINDOWS_BATCH  seconds per timed batch on Windows (default 0.05;
-#                             five batches, the best counts)
+#                             five rounds of one batch of each operation; the best counts)
 #   ZUNDRA_WINEPREFIX         wine prefix (default build/wineprefix-bench)
 #   ZUNDRA_WINEPREFIX64       64-bit wine prefix (default build/wineprefix64-bench)
 #   ZUNDRA_BENCH_WERROR=OFF   builds without -Werror
@@ -115,6 +118,10 @@ if [[ "${ZUNDRA_BENCH_DOCS:-0}" == 1 ]]; then
 else
   grafico=$results/grafico.png
 fi
+segunda=()
+if [[ -n "${ZUNDRA_BENCH_SEGUNDA:-}" ]]; then
+  segunda=(--segunda "$ZUNDRA_BENCH_SEGUNDA")
+fi
 "$python" bench/tabla.py "$results" "$windows_json" --windows64 "$windows64_json" \
-  --markdown "$results/tabla.md" \
+  "${segunda[@]}" --markdown "$results/tabla.md" \
   --grafico "$grafico" "${docs[@]}"

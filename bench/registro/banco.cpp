@@ -1,6 +1,7 @@
 // The record benchmarks' operations and their checks (registro_comun.h).
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -28,10 +29,12 @@ Banco::Banco(FuncionCrc crc_referencia)
       fuente_(kSerie),
       grande_a_(kSerieGrande),
       grande_b_(kSerieGrande),
-      codificado_(codifica(*fuente_.registro())),
+      codificado_(longitud_codificada(*fuente_.registro())),
+      bloque_(codificado_.size()),
       carpetas_{CarpetaTemporal(Sitio::tmpfs), CarpetaTemporal(Sitio::disco)},
       cereal_(std::make_unique<EstadoCereal>()) {
   fm_ = fistruct_nousar_graba_fichmem(fuente_.registro(), graba_registro);
+  sella(codificado_.data(), codifica(*fuente_.registro(), codificado_.data()));
 #ifdef BENCH_CON_CEREAL
   cereal_->registro = a_cereal(fuente_);
   {
@@ -41,6 +44,7 @@ Banco::Banco(FuncionCrc crc_referencia)
       ar(cereal_->registro);
     }
     cereal_->binario = os.str();
+    cereal_->buffer_lectura.apunta(cereal_->binario.data(), cereal_->binario.size());
   }
   {
     std::ostringstream os;
@@ -97,7 +101,9 @@ const std::vector<Operacion> &Banco::operaciones() {
         {"BM_bin_lee_nuestro", &B::bin_lee_nuestro, &B::comprueba_bin_lee, 0},
         {"BM_bin_escribe_memcpy", &B::bin_escribe_memcpy, nullptr, 0},
         {"BM_bin_escribe_memcpy_crc", &B::bin_escribe_memcpy_crc, &B::comprueba_memcpy_crc, 0},
-        {"BM_bin_lee_memcpy", &B::bin_lee_memcpy, nullptr, 0},
+        {"BM_bin_escribe_memcpy_crc_reusa", &B::bin_escribe_memcpy_crc_reusa,
+         &B::comprueba_memcpy_crc, 0},
+        {"BM_bin_lee_memcpy", &B::bin_lee_memcpy, &B::comprueba_lee_memcpy, 0},
 #ifdef BENCH_CON_CEREAL
         {"BM_bin_escribe_cereal_reusa", &B::bin_escribe_cereal_reusa, &B::comprueba_cereal_reusa,
          0},
@@ -105,6 +111,7 @@ const std::vector<Operacion> &Banco::operaciones() {
          0},
         {"BM_bin_escribe_cereal_nuevo", &B::bin_escribe_cereal_nuevo, nullptr, 0},
         {"BM_bin_lee_cereal", &B::bin_lee_cereal, nullptr, 0},
+        {"BM_bin_lee_cereal_flujo", &B::bin_lee_cereal_flujo, &B::comprueba_cereal_flujo, 0},
         {"BM_bin_lee_cereal_reusa", &B::bin_lee_cereal_reusa, nullptr, 0},
 #endif
         {"BM_iguales_nuestro", &B::iguales_nuestro, &B::comprueba_iguales, 1 << 20},
@@ -161,13 +168,21 @@ size_t Banco::bin_lee_nuestro() {
   return n;
 }
 size_t Banco::bin_escribe_memcpy() {
-  return codifica(*fuente_.registro()).size();
+  const Codificado c(*fuente_.registro());
+  return c.longitud;
 }
-// The floor of a checksummed record: the memcpy encoder, then our
-// fastest CRC-32 over its output.
+// The floor of our record: the memcpy encoder, then our fastest CRC-32
+// into its header; into a new block per record, and into one block kept.
 size_t Banco::bin_escribe_memcpy_crc() {
-  const std::vector<uint8_t> v = codifica(*fuente_.registro());
-  return v.size() + quibio_crc32(0, v.data(), static_cast<uint32_t>(v.size()));
+  const Codificado c(*fuente_.registro());
+  if (c.datos == nullptr) return 0;
+  sella(c.datos, c.longitud);
+  return c.longitud + c.datos[12];
+}
+size_t Banco::bin_escribe_memcpy_crc_reusa() {
+  const size_t n = codifica(*fuente_.registro(), bloque_.data());
+  sella(bloque_.data(), n);
+  return n + bloque_[12];
 }
 size_t Banco::bin_lee_memcpy() {
   Registro *r = decodifica(codificado_.data(), codificado_.size());
@@ -240,6 +255,16 @@ size_t Banco::bin_lee_cereal() {
   }
   return r.serie.size();
 }
+size_t Banco::bin_lee_cereal_flujo() {
+  cereal_->buffer_lectura.rebobina();
+  cereal_->flujo_lectura.clear();
+  RegistroCereal r;
+  {
+    cereal::BinaryInputArchive ar(cereal_->flujo_lectura);
+    ar(r);
+  }
+  return r.serie.size();
+}
 size_t Banco::bin_lee_cereal_reusa() {
   BufferLectura buf(cereal_->binario.data(), cereal_->binario.size());
   std::istream is(&buf);
@@ -286,16 +311,19 @@ size_t Banco::iguales_nuestro() {
       fistruct_nousar_son_iguales(grande_a_.registro(), grande_b_.registro(), graba_registro));
 }
 size_t Banco::iguales_memcpy() {
-  const std::vector<uint8_t> x = codifica(*grande_a_.registro());
-  const std::vector<uint8_t> y = codifica(*grande_b_.registro());
-  return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size()) == 0;
+  const Codificado x(*grande_a_.registro());
+  const Codificado y(*grande_b_.registro());
+  return x.datos != nullptr && y.datos != nullptr && x.longitud == y.longitud &&
+         std::memcmp(x.datos, y.datos, x.longitud) == 0;
 }
 size_t Banco::crc_nuestro() {
   return fistruct_nousar_calcula_crc32(grande_a_.registro(), graba_registro);
 }
 size_t Banco::crc_memcpy() {
-  const std::vector<uint8_t> x = codifica(*grande_a_.registro());
-  return crc_referencia_(x.data(), x.size());
+  const Codificado x(*grande_a_.registro());
+  if (x.datos == nullptr) return 0;
+  sella(x.datos, x.longitud);
+  return crc_referencia_(x.datos, x.longitud);
 }
 
 // ---- checks ----
@@ -310,11 +338,25 @@ const char *Banco::comprueba_bin_lee() {
   libera_leido(r);
   return bien ? nullptr : "the record read back differs from the one written";
 }
+// The floor writes our record's very bytes (names, kinds, header and
+// CRC-32), into a new block and into the reused one.
 const char *Banco::comprueba_memcpy_crc() {
-  const uint32_t esperado = crc_referencia_(codificado_.data(), codificado_.size());
-  return quibio_crc32(0, codificado_.data(), static_cast<uint32_t>(codificado_.size())) == esperado
+  const std::vector<uint8_t> nuestro(fichmem_datos(fm_),
+                                     fichmem_datos(fm_) + fichmem_longitud(fm_));
+  const Codificado c(*fuente_.registro());
+  if (c.datos == nullptr) return "out of memory";
+  sella(c.datos, c.longitud);
+  bin_escribe_memcpy_crc_reusa();
+  return std::vector<uint8_t>(c.datos, c.datos + c.longitud) == nuestro && bloque_ == nuestro &&
+                 codificado_ == nuestro
              ? nullptr
-             : "quibio_crc32 is not the standard CRC-32";
+             : "the memcpy encoder does not write our record's bytes";
+}
+const char *Banco::comprueba_lee_memcpy() {
+  Registro *r = decodifica(codificado_.data(), codificado_.size());
+  const bool bien = igual_a_fuente(r, fuente_);
+  libera_decodificado(r);
+  return bien ? nullptr : "the memcpy decoder does not read the record back";
 }
 const char *Banco::comprueba_texto_escribe() {
   return texto_escribe_nuestro() == 1 && lee_fichero(rutas().escribe) == texto_nuestro_ &&
@@ -357,6 +399,16 @@ const char *Banco::comprueba_cereal_cadena() {
                  cereal_->binario
              ? nullptr
              : "the reused string does not hold the record alone";
+}
+// Two reads through the same stream, each the whole record (cereal
+// throws when its input runs short).
+const char *Banco::comprueba_cereal_flujo() {
+  try {
+    const bool una = bin_lee_cereal_flujo() == kSerie;
+    if (una && bin_lee_cereal_flujo() == kSerie) return nullptr;
+  } catch (const std::exception &) {
+  }
+  return "the reused stream does not read the record";
 }
 const char *Banco::comprueba_cereal_durable() {
   return texto_escribe_cereal_durable() == 1 && lee_fichero(rutas().json_durable) == cereal_->json

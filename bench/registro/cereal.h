@@ -48,10 +48,14 @@ inline RegistroCereal a_cereal(const Fuente &f) {
 // with cereal costs no copy of its input.
 class BufferLectura : public std::streambuf {
  public:
-  BufferLectura(const char *datos, size_t num) {
+  BufferLectura() = default;
+  BufferLectura(const char *datos, size_t num) { apunta(datos, num); }
+  void apunta(const char *datos, size_t num) {
     char *p = const_cast<char *>(datos);
     setg(p, p, p + num);
   }
+  // Back to the first byte, for the next read through the same stream.
+  void rebobina() { setg(eback(), eback(), egptr()); }
 };
 
 // A write stream buffer over a string that it keeps from one record to the
@@ -82,13 +86,16 @@ class BufferCadena : public std::streambuf {
   std::string s_;
 };
 // What the cereal rows keep from one run to the next: the record, its
-// binary and JSON forms, and the streams and record they reuse.
+// binary and JSON forms, and the streams, buffers and record they reuse.
 struct EstadoCereal {
   RegistroCereal registro;
   std::string binario, json;
   std::ostringstream flujo_reusado;
   BufferCadena cadena_reusada{64 << 10}, json_reusado{64 << 10};
   RegistroCereal lectura_reusada;
+  // One input stream kept from read to read over the binary form.
+  BufferLectura buffer_lectura;
+  std::istream flujo_lectura{&buffer_lectura};
 };
 
 }  // namespace bench

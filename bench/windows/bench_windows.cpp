@@ -1,12 +1,15 @@
 // The Windows benchmark rows, run under wine: the CRC-32 of 4 KiB, 1 MiB and
 // 64 MiB (fichmem_calcula_crc32, and each path on its own) beside a
-// slicing-by-8 CRC-32 written here and one core's read rate, and the record
+// slicing-by-8 CRC-32 written here and one core's read rate (the sum of
+// lectura/lectura.h at the widest vector width, built with the libraries'
+// flags; no msvcrt memcmp), and the record
 // operations of registro_comun.h
 // (the checksum's reference is the same slicing-by-8).  zlib and
 // libdeflate are not available for this toolchain, hence the local
 // reference.  Google Benchmark is not either: each operation is timed with
-// QueryPerformanceCounter in batches of at least the given time, five
-// batches after a warm-up, and the best batch counts.
+// QueryPerformanceCounter in batches of at least the given time, after a
+// warm-up; five rounds each time one batch of every operation in turn, and
+// each operation's best batch counts.
 //   bench_windows.exe OUT.json [SECONDS_PER_BATCH]
 // OUT.json is written in the shape of Google Benchmark's JSON output (the
 // fields the table reads).
@@ -16,10 +19,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "crc32_vias.h"
+#include "lectura/lectura.h"
 #include "registro_comun.h"
 #include "versiones.h"
 
@@ -83,26 +89,25 @@ double ahora() {
 
 volatile size_t sumidero;
 
-// The best time of one run of f, in nanoseconds, and the runs made.
-template <class F>
-double mejor_ns(F &&f, double segundos_lote, long long *veces) {
+// The number of runs of f that fill a batch of at least segundos_lote
+// (after a warm-up run).
+long long calibra(const std::function<size_t()> &f, double segundos_lote) {
   sumidero = f();
   long long n = 1;
   for (;;) {
     const double t0 = ahora();
     for (long long i = 0; i < n; ++i) sumidero = f();
     const double t = ahora() - t0;
-    if (t >= segundos_lote || n >= (1ll << 30)) break;
+    if (t >= segundos_lote || n >= (1ll << 30)) return n;
     n = t <= 0 ? n * 10 : std::max(n + 1, static_cast<long long>(n * 1.2 * segundos_lote / t));
   }
-  double mejor = 1e300;
-  for (int lote = 0; lote < 5; ++lote) {
-    const double t0 = ahora();
-    for (long long i = 0; i < n; ++i) sumidero = f();
-    mejor = std::min(mejor, (ahora() - t0) / static_cast<double>(n));
-  }
-  *veces = 5 * n;
-  return mejor * 1e9;
+}
+
+// The time of one run of f in a batch of n, in nanoseconds.
+double lote_ns(const std::function<size_t()> &f, long long n) {
+  const double t0 = ahora();
+  for (long long i = 0; i < n; ++i) sumidero = f();
+  return (ahora() - t0) / static_cast<double>(n) * 1e9;
 }
 
 // ---- output --------------------------------------------------------------------
@@ -151,28 +156,41 @@ int main(int argc, char **argv) {
     return 2;
   }
   const double lote = argc > 2 ? std::atof(argv[2]) : 0.05;
-  std::vector<Resultado> rs;
-  auto apunta = [&](const std::string &nombre, double bytes, const char *fallo, auto &&f) {
+  // Every operation is calibrated first; then five rounds each time one
+  // batch of every operation in turn, so that a slow moment of the
+  // machine falls on all the rows of a comparison alike, and each
+  // operation's best batch counts.
+  struct Medida {
     Resultado r;
-    r.nombre = nombre;
-    r.bytes = bytes;
-    if (fallo != nullptr) {
-      r.error = fallo;
-    } else {
-      r.ns = mejor_ns(f, lote, &r.veces);
-    }
-    std::fprintf(stderr, "%-32s %s\n", nombre.c_str(),
-                 fallo != nullptr ? fallo : (std::to_string(r.ns) + " ns").c_str());
-    rs.push_back(std::move(r));
+    std::function<size_t()> f;
+    long long n = 0;
   };
+  std::vector<Medida> medidas;
+  auto apunta = [&](const std::string &nombre, double bytes, const char *fallo,
+                    std::function<size_t()> f) {
+    Medida m;
+    m.r.nombre = nombre;
+    m.r.bytes = bytes;
+    if (fallo != nullptr) {
+      m.r.error = fallo;
+    } else {
+      m.f = std::move(f);
+      m.n = calibra(m.f, lote);
+    }
+    medidas.push_back(std::move(m));
+  };
+  // What the operations read, kept to the end of the rounds.
+  std::vector<std::unique_ptr<std::vector<uint8_t>>> buffers;
+  std::vector<fichmem *> ficheros;
 
   // CRC-32: ours through the library and each path on its own, the local
-  // slicing-by-8, and one core's read rate over the same buffer (a sum of
-  // its words, memcmp against itself) beside memcmp of two buffers.  Each
+  // slicing-by-8, and one core's read rate over the same buffer (the wide
+  // sum of its words) beside memcmp of two buffers.  Each
   // call goes through opaco(), so that no call is hoisted out of the
   // timing loop as a pure function of unchanged bytes.
   for (const uint32_t n : {4096u, 1u << 20, 64u << 20}) {
-    std::vector<uint8_t> datos(n);
+    std::vector<uint8_t> &datos = *buffers.emplace_back(std::make_unique<std::vector<uint8_t>>(n));
+    const uint8_t *d = datos.data();
     uint32_t x = 2463534242u;
     for (uint8_t &b : datos) {
       x ^= x << 13;
@@ -181,6 +199,7 @@ int main(int argc, char **argv) {
       b = static_cast<uint8_t>(x);
     }
     fichmem *fm = fichmem_crea_de_bytes(datos.data(), n);
+    ficheros.push_back(fm);
     fichmem *prueba = fichmem_crea_de_bytes("123456789", 9);
     const uint32_t crc = crc_por_tablas(datos.data(), n);
     const bool bien = fm != nullptr && fichmem_calcula_crc32(prueba) == 0xCBF43926u &&
@@ -188,57 +207,68 @@ int main(int argc, char **argv) {
     fichmem_destruye(&prueba);
     const std::string sufijo = "/" + std::to_string(n);
     apunta("BM_crc32_nuestro" + sufijo, n, bien ? nullptr : "not the standard CRC-32",
-           [&] { return static_cast<size_t>(fichmem_calcula_crc32(fm)); });
+           [fm] { return static_cast<size_t>(fichmem_calcula_crc32(fm)); });
     for (size_t i = 0; i < zundra_crc32::kNumVias; ++i) {
       const zundra_crc32::Via &via = *zundra_crc32::kVias[i];
+      const zundra_crc32::Via *v = &via;
       const char *fallo = !via.hay() ? "this processor lacks what the path needs"
                           : ~via.calcula(~0u, datos.data(), n) != crc ? "not the standard CRC-32"
                                                                       : nullptr;
       apunta(std::string("BM_crc32_nuestro_") + via.nombre + sufijo, n, fallo,
-             [&] { return static_cast<size_t>(~via.calcula(~0u, opaco(datos.data()), n)); });
+             [v, d, n] { return static_cast<size_t>(~v->calcula(~0u, opaco(d), n)); });
     }
     apunta("BM_crc32_slicing8" + sufijo, n, nullptr,
-           [&] { return static_cast<size_t>(crc_por_tablas(opaco(datos.data()), n)); });
-    apunta("BM_lectura_suma64" + sufijo, n, nullptr, [&] {
-      const uint8_t *p = opaco(datos.data());
-      uint64_t s[4] = {0, 0, 0, 0};
-      for (size_t i = 0; i + 32 <= n; i += 32) {
-        for (int j = 0; j < 4; ++j) {
-          uint64_t w;
-          std::memcpy(&w, p + i + 8 * j, 8);
-          s[j] += w;
-        }
-      }
-      return static_cast<size_t>(s[0] + s[1] + s[2] + s[3]);
-    });
-    apunta("BM_lectura_memcmp" + sufijo, n, nullptr, [&] {
-      return static_cast<size_t>(std::memcmp(opaco(datos.data()), opaco(datos.data()), n));
-    });
+           [d, n] { return static_cast<size_t>(crc_por_tablas(opaco(d), n)); });
+    const bench::AnchoLectura *ancho = &bench::ancho_lectura();
+    apunta("BM_lectura_ancha" + sufijo, n,
+           ancho->suma(d, n) == bench::suma_palabras(d, n) ? nullptr : "the sum is wrong",
+           [ancho, d, n] { return static_cast<size_t>(ancho->suma(opaco(d), n)); });
     if (n == (64u << 20)) {
-      std::vector<uint8_t> copia = datos;
-      apunta("BM_memcmp" + sufijo, n, nullptr, [&] {
-        return static_cast<size_t>(std::memcmp(opaco(datos.data()), opaco(copia.data()), n) == 0);
-      });
+      const uint8_t *c =
+          buffers.emplace_back(std::make_unique<std::vector<uint8_t>>(datos))->data();
+      apunta("BM_memcmp" + sufijo, n, nullptr,
+             [d, c, n] { return static_cast<size_t>(std::memcmp(opaco(d), opaco(c), n) == 0); });
     }
-    fichmem_destruye(&fm);
   }
 
   // The record operations; the file ones only where their folder is what
   // its name says (no tmpfs under wine).
   auto contexto = bench::versiones();
-  {
-    bench::Banco banco(crc_por_tablas);
-    for (bench::Sitio s : {bench::Sitio::tmpfs, bench::Sitio::disco}) {
-      std::string ruta = banco.carpeta(s).ruta();
-      std::replace(ruta.begin(), ruta.end(), '\\', '/');
-      contexto.emplace_back(std::string("carpeta_") + bench::nombre_sitio(s), ruta);
-    }
-    for (const bench::Operacion &op : bench::Banco::operaciones()) {
-      if (op.con_ficheros && banco.elige(op.sitio) != nullptr) continue;
-      const char *fallo = op.comprueba != nullptr ? (banco.*op.comprueba)() : nullptr;
-      apunta(op.nombre, op.bytes, fallo, [&] { return (banco.*op.hace)(); });
+  bench::Banco banco(crc_por_tablas);
+  for (bench::Sitio s : {bench::Sitio::tmpfs, bench::Sitio::disco}) {
+    std::string ruta = banco.carpeta(s).ruta();
+    std::replace(ruta.begin(), ruta.end(), '\\', '/');
+    contexto.emplace_back(std::string("carpeta_") + bench::nombre_sitio(s), ruta);
+  }
+  for (const bench::Operacion &op : bench::Banco::operaciones()) {
+    if (op.con_ficheros && banco.elige(op.sitio) != nullptr) continue;
+    const char *fallo = op.comprueba != nullptr ? (banco.*op.comprueba)() : nullptr;
+    bench::Banco *b = &banco;
+    const bench::Operacion *o = &op;
+    // A file operation names its folder first, as the rounds interleave
+    // the folders.
+    apunta(op.nombre, op.bytes, fallo, [b, o] {
+      if (o->con_ficheros) b->elige(o->sitio);
+      return (b->*(o->hace))();
+    });
+  }
+
+  constexpr int kRondas = 5;
+  for (int ronda = 0; ronda < kRondas; ++ronda) {
+    for (Medida &m : medidas) {
+      if (!m.f) continue;
+      const double t = lote_ns(m.f, m.n);
+      m.r.ns = ronda == 0 ? t : std::min(m.r.ns, t);
+      m.r.veces += m.n;
     }
   }
+  std::vector<Resultado> rs;
+  for (Medida &m : medidas) {
+    std::fprintf(stderr, "%-32s %s\n", m.r.nombre.c_str(),
+                 m.f ? (std::to_string(m.r.ns) + " ns").c_str() : m.r.error.c_str());
+    rs.push_back(std::move(m.r));
+  }
+  for (fichmem *&fm : ficheros) fichmem_destruye(&fm);
 
   const std::string texto = json(rs, contexto);
   std::FILE *f = std::fopen(argv[1], "wb");

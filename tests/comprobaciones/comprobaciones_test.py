@@ -3,6 +3,7 @@
 # here: every case it must find is found, at its line, and nothing that
 # only looks like one (a word in a comment or a string, a member call, a
 # condition outside a function, an allowed include).
+import json
 import subprocess
 import sys
 import tempfile
@@ -129,6 +130,55 @@ class SistemaFueraDeFunciones(unittest.TestCase):
                                    "tests/a/a_test.cpp:16"])
         self.assertEqual(estado, 1)
 
+
+
+class TablaDeBancos(unittest.TestCase):
+    """bench/tabla.py makes no table from two programs that define one
+    benchmark name (each would measure something else under it)."""
+
+    def tabla(self, programas):
+        with tempfile.TemporaryDirectory() as raiz:
+            for programa, nombres in programas.items():
+                datos = {"context": {}, "benchmarks": [
+                    {"name": n, "run_name": n, "run_type": "iteration", "real_time": 10.0,
+                     "time_unit": "ns"} for n in nombres]}
+                (Path(raiz) / f"bench_{programa}.json").write_text(json.dumps(datos))
+            return subprocess.run([sys.executable, SCRIPTS.parent / "bench" / "tabla.py", raiz],
+                                  capture_output=True, text=True)
+
+    def test_un_nombre_en_dos_programas(self):
+        r = self.tabla({"crc32": ["BM_lectura_ancha/4096"],
+                        "memoria": ["BM_lectura_ancha/4096", "BM_lectura_memcmp_mismo/4096"]})
+        self.assertNotEqual(r.returncode, 0)
+        self.assertIn("BM_lectura_ancha/4096", r.stderr)
+        self.assertIn("bench_crc32.json", r.stderr)
+        self.assertIn("bench_memoria.json", r.stderr)
+
+    def test_segunda_pasada(self):
+        """A verdict that a second run gives the other way reads "varies",
+        with both ratios; one it gives the same stays as it is."""
+        with tempfile.TemporaryDirectory() as raiz:
+            def pasada(carpeta, nuestro):
+                tiempos = {"BM_bin_lee_nuestro": nuestro, "BM_bin_lee_cereal_flujo": 100.0,
+                           "BM_bin_lee_cereal": 200.0}
+                Path(carpeta).mkdir()
+                (Path(carpeta) / "bench_registros.json").write_text(json.dumps({
+                    "context": {}, "benchmarks": [
+                        {"name": n, "run_type": "iteration", "real_time": t, "time_unit": "ns"}
+                        for n, t in tiempos.items()]}))
+            pasada(f"{raiz}/a", 90.0)
+            pasada(f"{raiz}/b", 110.0)
+            r = subprocess.run([sys.executable, SCRIPTS.parent / "bench" / "tabla.py",
+                                f"{raiz}/a", "--segunda", f"{raiz}/b"],
+                               capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        fila = [l for l in r.stdout.splitlines() if "reused stream" in l][0]
+        self.assertIn("varies", fila)
+        self.assertIn("1.11x / 0.909x", fila)
+
+    def test_nombres_distintos(self):
+        r = self.tabla({"crc32": ["BM_crc32_quibio/4096"], "memoria": ["BM_lectura_ancha/4096"]})
+        self.assertEqual(r.returncode, 0, r.stderr)
 
 if __name__ == "__main__":
     unittest.main()

@@ -135,6 +135,12 @@ std::string lee_fichero(const std::string &ruta);
 // the folder so that the rename itself is durable.  False on any failure.
 bool escribe_durable(const std::string &carpeta, const std::string &ruta, const char *datos,
                      size_t num);
+#if !defined(_WIN32)
+// Renames temporal over ruta (both in carpeta) and flushes the folder, so
+// that the rename itself is durable: the last steps of the replacement.
+bool renombra_durable(const std::string &carpeta, const std::string &temporal,
+                      const std::string &ruta);
+#endif
 #if defined(__linux__)
 // The same with an unnamed temporary (O_TMPFILE), flushed before it gets
 // a name (linkat), so the flush carries no new folder entry: the cheaper

@@ -9,7 +9,6 @@
 // fsync of the folder); stdio's plain fclose, which flushes nothing to the
 // device, is measured beside them for information.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include <system_error>
 
 #include "quibtxt.h"
+#include "registro_comun.h"
 #include "temporal.h"
 #include "versiones.h"
 
@@ -119,11 +119,7 @@ void BM_texto_fwrite_durable(benchmark::State &estado, const bench::CarpetaTempo
     }
     bool bien = std::fflush(f) == 0 && fsync(fileno(f)) == 0;
     bien = std::fclose(f) == 0 && bien;
-    bien = bien && std::rename(temporal.c_str(), ruta.c_str()) == 0;
-    const int carpeta = open(c->ruta().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    bien = bien && carpeta >= 0 && fsync(carpeta) == 0;
-    if (carpeta >= 0) close(carpeta);
-    if (!bien) {
+    if (!bien || !bench::renombra_durable(c->ruta(), temporal, ruta)) {
       estado.SkipWithError("the durable replacement failed");
       break;
     }

@@ -51,8 +51,8 @@ bool escribe_todo(int fd, const char *datos, size_t num) {
   return true;
 }
 
-// Renames temporal over ruta and flushes the folder, so that the rename
-// itself is durable.
+}  // namespace
+
 bool renombra_durable(const std::string &carpeta, const std::string &temporal,
                       const std::string &ruta) {
   if (std::rename(temporal.c_str(), ruta.c_str()) != 0) return false;
@@ -61,8 +61,6 @@ bool renombra_durable(const std::string &carpeta, const std::string &temporal,
   const bool bien = fsync(dir) == 0;
   return close(dir) == 0 && bien;
 }
-
-}  // namespace
 
 bool escribe_durable(const std::string &carpeta, const std::string &ruta, const char *datos,
                      size_t num) {
